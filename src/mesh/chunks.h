@@ -1,0 +1,61 @@
+#pragma once
+// Chunks: the connected parts of the object (faces joined through shared vertices).
+//
+// Numbering: the flood fill numbers the chunks 1 .. chunkCount in the order of their
+// lowest face index, and stops the moment the last unlabelled face is reached, before that
+// face gets its number: it keeps number 0. So chunk number 0 labels exactly one face, which
+// geometrically belongs to chunk chunkCount; tables indexed by chunk number hold
+// chunkCount + 1 entries.
+#include <cstdint>
+
+#include "base/block.h"
+#include "base/progress.h"
+#include "base/tag_code.h"
+#include "base/vecmath.h"
+#include "mesh/sort.h"
+
+struct Mesh;
+
+// For every vertex, the faces that use it: records[first[v]] .. records[first[v + 1] - 1]
+// are (v, face) pairs, faces ascending. `first` has vertexCount + 1 entries. Built only for
+// meshes whose every vertex is used.
+struct VertexFaceIndex {
+    Block<SortPair> records;  // 3 x faceCount (vertex, face) pairs sorted by vertex
+    Block<uint32_t> first;
+};
+
+struct ChunkDetection {
+    Block<uint32_t> faceChunk;  // faceCount + 10 entries
+    uint32_t chunkCount = 0;
+    VertexFaceIndex index;      // kept when asked for (or with tags::kIndexOnly)
+};
+
+// Removes deleted faces and unused vertices, then shows "Chunks detecting - first stage.."
+// and builds the vertex-face index, then "Chunks detecting - second stage.." and (unless
+// mode is tags::kIndexOnly) labels the faces. The index is returned with keepIndex or in
+// index-only mode. The caller stores faceChunk and chunkCount.
+ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress);
+
+// Reorders faces, faceNormals and faceChunk by chunk number (order within a chunk is not
+// kept) and rebuilds chunkTable (faceCount, firstFace) and chunkEdgeRanges (zeroed, for
+// BuildEdges). Does nothing when chunkCount is 1.
+void SortFacesByChunk(Mesh& mesh);
+
+// Needs faces sorted by chunk. Renumbers the vertices chunk by chunk so each chunk owns one
+// contiguous vertex range, and fills chunkTable completely; replaces vertices and
+// vertexNormals. Shows "Optimize chunks..". Does nothing when chunkCount <= 1.
+void OptimizeChunks(Mesh& mesh, Progress& progress);
+
+// Reverses the winding of every face of the chunk (swaps its first two corners).
+void FlipChunk(Mesh& mesh, uint32_t chunk);
+
+// Marks every face of the chunk deleted (all corners 0); RemoveDeletedFaces drops them.
+void DeleteChunk(Mesh& mesh, uint32_t chunk);
+
+// Appends a mirror copy of the chunk through the vertical plane of the view centre, as the
+// object is seen: every vertex is taken from screenVertices - viewCentre, the chunk's
+// distinct vertices are copied with x negated, its faces appended with the copies as
+// corners, and all vertices transformed back by the inverse of viewMatrix (the unzoomed
+// rotation). The object comes out scaled by the zoom: the following rebuild refits it.
+// Ignores a chunk number above chunkCount.
+void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix, Vec3 viewCentre);

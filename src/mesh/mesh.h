@@ -1,0 +1,146 @@
+#pragma once
+// The one object the program edits: a triangle soup of vertices and faces plus the arrays
+// derived from them (normals, edges, chunk labels, texture coordinates, the view-space
+// copies the renderer fills each frame) and the results of the last analyses.
+//
+// Invariants between commands (after RebuildMeshData or RefreshMeshData):
+//  1. every index in `faces` is below `vertexCount`;
+//  2. no face is deleted or degenerate;
+//  3. every vertex is used by at least one face;
+//  4. the normals, chunk labels, chunk table and edge table describe the current arrays;
+//  5. `insideVertexBits` and `collidedEdgeBits` are empty or describe the mesh as it was
+//     when they were computed (repairs that delete faces empty them: DiscardAnalyses).
+//
+// A face to be removed is marked, never removed in the middle of a loop: all three corners
+// set to kDeletedIndex, or two equal corners; RemoveDeletedFaces compacts the array.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "base/block.h"
+#include "base/progress.h"
+#include "base/tag_code.h"
+#include "base/vecmath.h"
+
+// Object coordinates; after a rebuild the object is centred and its largest half-extent is 1.
+using Vertex = Vec3;
+
+// Three vertex indices. The normal is (P[b] - P[a]) x (P[c] - P[a]): the corners run
+// counter-clockwise seen from the side the normal points to.
+struct Face {
+    uint32_t a, b, c;
+    friend bool operator==(const Face&, const Face&) = default;
+};
+static_assert(sizeof(Face) == 12);
+
+// A unique edge, the smaller index first.
+struct Edge {
+    uint32_t a, b;
+    friend bool operator==(const Edge&, const Edge&) = default;
+};
+
+// Per chunk number: its faces (and, after OptimizeChunks, its vertices) as ranges.
+struct ChunkRecord {
+    uint32_t faceCount, vertexCount, firstVertex, firstFace;
+};
+
+// Per chunk number: its slice of `edges`.
+struct ChunkEdgeRange {
+    uint32_t edgeCount, firstEdge;
+};
+
+struct TexCoord {
+    float u, v;  // in texels of the 512 x 512 texture
+};
+struct TexelCoord {
+    int16_t u, v;  // rounded; a texel address is v * 512 + u
+};
+
+inline constexpr uint32_t kDeletedIndex = 0xFFFFFFFFu;
+inline constexpr Face kDeletedFace{kDeletedIndex, kDeletedIndex, kDeletedIndex};
+
+// Room kept behind the arrays, in elements: lets loops read a fourth float behind the last
+// 3-float element and lets tools append a few elements in place.
+inline constexpr uint32_t kNormalHeadroom = 400;
+inline constexpr uint32_t kVertexHeadroom = 440;
+inline constexpr uint32_t kFaceHeadroom = 465;
+
+struct Mesh {
+    Block<Vec3> faceNormals;        // unit normal of each face, object space
+    Block<Vec3> viewFaceNormals;    // face normals in view space (renderer, each frame)
+    Block<Vec3> vertexNormals;      // unit vertex normals, object space
+    uint32_t vertexCount = 0;
+    uint32_t faceCount = 0;
+    Block<Vertex> vertices;
+    Block<Face> faces;
+    Block<Vec3> screenVertices;     // x, y in pixels, z depth (renderer, each frame)
+    Block<Vec3> viewVertexNormals;  // vertex normals in view space (renderer, each frame)
+    Block<Edge> edges;              // the unique edges, grouped by chunk
+    uint32_t edgeCount = 0;
+    Block<uint8_t> borderEdgeBits;  // bit i set: edge i belongs to exactly one face of its chunk
+
+    Block<TexCoord> texCoords;
+    Block<TexelCoord> texelCoords;
+
+    // Chunk number of each face; empty until chunks were detected. note: 32 bits wide, so a
+    // soup of more than 65,535 pieces keeps distinct labels (the chunk file stores 16 bits).
+    Block<uint32_t> faceChunk;
+    uint32_t chunkCount = 0;         // chunks found; 0 before the first detection
+    Block<ChunkRecord> chunkTable;   // indexed by chunk number 0 .. chunkCount
+    Block<ChunkEdgeRange> chunkEdgeRanges;
+    uint32_t largestChunkFaces = 0;
+    int32_t currentChunk = -1;       // picked by the user; -1 none
+
+    uint32_t joinedVertexCount = 0;  // the part added by the last join: the last
+    uint32_t joinedFaceCount = 0;    // joinedVertexCount vertices and joinedFaceCount faces
+
+    Block<uint8_t> insideVertexBits;  // set: seen from outside; empty: not analysed
+    uint32_t insideVertexCount = 0;
+    Block<uint8_t> collidedEdgeBits;  // set: the edge passes through a face; empty: not analysed
+    uint32_t collidedEdgeCount = 0;   // collided edges minus one, 0 when there is none
+};
+
+// With tags::kAll: allocates `vertices` and `faces` for the current counts, then every
+// derived array. With 0: the derived arrays only (edges, normals, view copies, texture
+// coordinates). The caller sets vertexCount and faceCount first.
+void AllocateMeshArrays(Mesh& mesh, TagCode mode);
+
+// With tags::kFreeAll: releases every array, `vertices` and `faces` included. With
+// tags::kNotPrimary: every derived array, keeping `vertices` and `faces`. Both release
+// `faceChunk`.
+void ReleaseMeshArrays(Mesh& mesh, TagCode mode);
+
+// Marks every degenerate face deleted, then compacts `faces` keeping their order.
+void RemoveDeletedFaces(Mesh& mesh);
+
+// Brings every derived array up to date after a change of `vertices` or `faces`: remove
+// deleted faces and unused vertices, (re)allocate the derived arrays unless mode is
+// tags::kFirst, fit into the unit box, normals, chunks, clean-up again, sort faces by
+// chunk, edges. Texture coordinates are regenerated by the texture layer's mapping step,
+// which the callers run after this.
+void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress);
+
+// The lighter form after a repair: fit, normals, chunks, sort by chunk, remove deleted
+// faces and unused vertices, sort again, edges. Does not reallocate the derived arrays.
+void RefreshMeshData(Mesh& mesh, Progress& progress);
+
+// Empties `insideVertexBits` and `collidedEdgeBits` and zeroes their counts. The command
+// action that calls it also switches off "mark inside vertices" and "mark intersected edges".
+void DiscardAnalyses(Mesh& mesh);
+
+// Fills the added part of a join: addedVertices vertices and addedFaces faces with indices
+// local to the added part. Returns false when the source turns out unusable; the mesh is
+// then left exactly as it was.
+using MeshPartReader = std::function<bool(std::span<Vertex> vertices, std::span<Face> faces)>;
+
+// Appends a second object: grows `vertices` and `faces`, lets `reader` write the new part,
+// fits the new part alone into the unit box, shifts its indices by the old vertex count,
+// records joinedVertexCount / joinedFaceCount and reallocates the derived arrays. The
+// caller runs RebuildMeshData afterwards. Returns the reader's verdict.
+bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
+              const MeshPartReader& reader);
+
+// Replaces the object by the given arrays (copied) and rebuilds it: the common path of
+// loading, built-in objects and generators.
+void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
+                 Progress& progress);

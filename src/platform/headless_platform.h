@@ -1,0 +1,20 @@
+#pragma once
+// The platform without a window: dialogs are answered from a script, messages go to
+// stderr (and are kept for tests).
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+
+class HeadlessPlatform final : public Platform {
+public:
+    // Answers for the next open dialogs, in order; an empty optional cancels. With no
+    // answer left the dialog is cancelled.
+    std::deque<std::optional<std::string>> openAnswers;
+    std::vector<std::string> messages;
+
+    std::optional<std::string> ChooseFileToOpen(std::span<const FileFilter> filters) override;
+    void ShowMessage(std::string_view text) override;
+};
