@@ -12,17 +12,19 @@
 #include "base/progress.h"
 #include "base/tag_code.h"
 #include "base/vecmath.h"
-#include "mesh/sort.h"
 
 struct Mesh;
 
-// For every vertex, the faces that use it: records[first[v]] .. records[first[v + 1] - 1]
-// are (v, face) pairs, faces ascending. `first` has vertexCount + 1 entries. Built only for
-// meshes whose every vertex is used.
+// For every vertex, the faces that use it, packed: the faces of vertex v are
+// faces[first[v]] .. faces[first[v + 1] - 1], ascending, a face listed once per corner
+// that is v. `first` has vertexCount + 1 entries.
 struct VertexFaceIndex {
-    Block<SortPair> records;  // 3 x faceCount (vertex, face) pairs sorted by vertex
     Block<uint32_t> first;
+    Block<uint32_t> faces;
 };
+
+// Builds the index for the current faces; corners at or above vertexCount are skipped.
+void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh);
 
 struct ChunkDetection {
     Block<uint32_t> faceChunk;  // faceCount + 10 entries

@@ -1,0 +1,350 @@
+#include "mesh/chunks.h"
+
+#include <algorithm>
+
+#include "base/bits.h"
+#include "mesh/mesh.h"
+#include "mesh/vertex_cleanup.h"
+
+void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh)
+{
+    // A counting sort of the corners by vertex: stable, so each vertex lists its faces in
+    // ascending order, which is what the flood fill's numbering depends on.
+    const uint32_t vertexCount = mesh.vertexCount;
+    const uint32_t faceCount = mesh.faceCount;
+    const Face* faces = mesh.faces.data();
+    index.first.Reset(size_t(vertexCount) + 1, BlockFill::kZero);
+    uint32_t* first = index.first.data();
+    auto valid = [vertexCount](const Face& f) {
+        return f.a < vertexCount && f.b < vertexCount && f.c < vertexCount;
+    };
+    uint32_t corners = 0;
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const Face face = faces[f];
+        if (!valid(face))
+            continue;
+        ++first[face.a + 1];
+        ++first[face.b + 1];
+        ++first[face.c + 1];
+        corners += 3;
+    }
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    index.faces.Reset(corners, BlockFill::kAny);
+    uint32_t* items = index.faces.data();
+    // Fill through a cursor per vertex, then shift back: `first` ends as the start offsets.
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const Face face = faces[f];
+        if (!valid(face))
+            continue;
+        items[first[face.a]++] = f;
+        items[first[face.b]++] = f;
+        items[first[face.c]++] = f;
+    }
+    for (uint32_t v = vertexCount; v > 0; --v)
+        first[v] = first[v - 1];
+    first[0] = 0;
+}
+
+ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress)
+{
+    RemoveDeletedFaces(mesh);
+    RemoveUnusedVertices(mesh, progress);
+
+    ChunkDetection result;
+    progress.Show("Chunks detecting - first stage..");
+    BuildVertexFaceIndex(result.index, mesh);
+    progress.Show("Chunks detecting - second stage..");
+    if (mode == tags::kIndexOnly)
+        return result;
+
+    const uint32_t faceCount = mesh.faceCount;
+    const Face* faces = mesh.faces.data();
+    const uint32_t* first = result.index.first.data();
+    const uint32_t* vertexFaces = result.index.faces.data();
+    result.faceChunk.Reset(size_t(faceCount) + 10, BlockFill::kZero);
+    uint32_t* label = result.faceChunk.data();
+
+    Block<uint8_t> assigned(BitArrayBytes(faceCount), BlockFill::kZero);
+    // A vertex whose faces were all looked at once has nothing more to give: later visits
+    // through other faces would find every one of them assigned already.
+    Block<uint8_t> vertexDone(BitArrayBytes(mesh.vertexCount), BlockFill::kZero);
+    // Each face enters the queue once when it is assigned, plus once per chunk as its seed.
+    Block<uint32_t> queue(size_t(faceCount) * 2 + 1, BlockFill::kAny);
+    uint8_t* assignedBits = assigned.data();
+    uint8_t* doneBits = vertexDone.data();
+    uint32_t* q = queue.data();
+
+    uint32_t chunk = 0;
+    uint32_t remaining = faceCount;
+    size_t head = 0, tail = 0;
+    for (uint32_t s = 0; s < faceCount && remaining > 0; ++s) {
+        if (TestBit(assignedBits, s))
+            continue;
+        ++chunk;
+        q[tail++] = s;  // not marked: it is reached again through its own corners
+        while (head < tail && remaining > 0) {
+            const Face face = faces[q[head++]];
+            const uint32_t corners[3] = {face.a, face.b, face.c};
+            for (uint32_t v : corners) {
+                if (TestBit(doneBits, v))
+                    continue;
+                SetBit(doneBits, v);
+                for (uint32_t e = first[v]; e < first[v + 1]; ++e) {
+                    const uint32_t f = vertexFaces[e];
+                    if (TestBit(assignedBits, f))
+                        continue;
+                    SetBit(assignedBits, f);
+                    if (--remaining == 0)
+                        goto filled;  // the last face reached keeps number 0
+                    label[f] = chunk;
+                    q[tail++] = f;
+                }
+            }
+        }
+    }
+filled:
+    result.chunkCount = chunk;
+    if (!keepIndex) {
+        result.index.first.Release();
+        result.index.faces.Release();
+    }
+    return result;
+}
+
+void SortFacesByChunk(Mesh& mesh)
+{
+    if (mesh.chunkCount == 1)
+        return;
+    RemoveDeletedFaces(mesh);
+    const uint32_t faceCount = mesh.faceCount;
+    const uint32_t chunkCount = mesh.chunkCount;
+    mesh.chunkTable.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
+    mesh.chunkEdgeRanges.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
+    if (faceCount == 0 || mesh.faceChunk.size() < faceCount)
+        return;
+
+    // A counting sort by chunk number: linear, and it keeps the face order within a chunk.
+    const uint32_t* label = mesh.faceChunk.data();
+    Block<uint32_t> start(size_t(chunkCount) + 2, BlockFill::kZero);
+    uint32_t* s = start.data();
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        assert(label[f] <= chunkCount);
+        ++s[label[f] + 1];
+    }
+    ChunkRecord* table = mesh.chunkTable.data();
+    uint32_t run = 0;
+    for (uint32_t k = 0; k <= chunkCount; ++k) {
+        if (s[k + 1] > 0)
+            table[run++] = {s[k + 1], 0, 0, s[k]};  // runs in ascending number, as walked
+        s[k + 1] += s[k];
+    }
+
+    Block<Face> faces(mesh.faces.size(), BlockFill::kAny);
+    Block<Vec3> normals(mesh.faceNormals.size(), BlockFill::kAny);
+    Block<uint32_t> labels(mesh.faceChunk.size(), BlockFill::kZero);
+    const bool haveNormals = mesh.faceNormals.size() >= faceCount;
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const uint32_t to = s[label[f]]++;
+        faces[to] = mesh.faces[f];
+        if (haveNormals)
+            normals[to] = mesh.faceNormals[f];
+        labels[to] = label[f];
+    }
+    mesh.faces = std::move(faces);
+    if (haveNormals)
+        mesh.faceNormals = std::move(normals);
+    mesh.faceChunk = std::move(labels);
+}
+
+void OptimizeChunks(Mesh& mesh, Progress& progress)
+{
+    if (mesh.chunkCount <= 1)
+        return;
+    progress.Show("Optimize chunks..");
+    const uint32_t faceCount = mesh.faceCount;
+    const uint32_t chunkCount = mesh.chunkCount;
+    const uint32_t vertexCount = mesh.vertexCount;
+    if (mesh.faceChunk.size() < faceCount)
+        return;
+    mesh.chunkTable.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
+    ChunkRecord* table = mesh.chunkTable.data();
+
+    // The runs of equal chunk numbers, in order (at most chunkCount + 1 of them).
+    const uint32_t* label = mesh.faceChunk.data();
+    uint32_t runCount = 0;
+    uint32_t largest = 0;
+    for (uint32_t f = 0; f < faceCount;) {
+        uint32_t end = f + 1;
+        while (end < faceCount && label[end] == label[f])
+            ++end;
+        if (runCount > chunkCount)
+            break;  // more runs than chunk numbers: the faces were not sorted by chunk
+        table[runCount++] = {end - f, 0, 0, f};
+        largest = std::max(largest, end - f);
+        f = end;
+    }
+    mesh.largestChunkFaces = largest;
+
+    // Stop at the first run that cannot be a chunk's. Faces the runs do not cover (the
+    // faces were not sorted by chunk) would keep old numbers: leave everything as it was.
+    uint64_t covered = 0;
+    for (uint32_t k = 0; k < runCount; ++k) {
+        if (table[k].faceCount == 0 || table[k].faceCount > faceCount) {
+            runCount = k;
+            break;
+        }
+        covered += table[k].faceCount;
+    }
+    if (covered != faceCount)
+        return;
+
+    const size_t capacity = size_t(vertexCount) + kVertexHeadroom;
+    Block<Vertex> vertices(capacity, BlockFill::kZero);
+    Block<Vec3> normals(capacity, BlockFill::kZero);
+    Block<uint32_t> stamp(vertexCount, BlockFill::kOnes);  // run that numbered v, or none
+    Block<uint32_t> newIndex(vertexCount, BlockFill::kAny);
+    Block<uint32_t> distinct(size_t(largest) * 3 + 1, BlockFill::kAny);
+    const bool haveNormals = mesh.vertexNormals.size() >= vertexCount;
+    Face* faces = mesh.faces.data();
+    uint32_t next = 0;
+    auto place = [&](uint32_t v) {
+        newIndex[v] = next;
+        vertices[next] = mesh.vertices[v];
+        if (haveNormals)
+            normals[next] = mesh.vertexNormals[v];
+        ++next;
+    };
+    // Gathers the run's vertices not numbered yet, in ascending order, and numbers them.
+    auto numberRun = [&](uint32_t k) {
+        const ChunkRecord& r = table[k];
+        uint32_t count = 0;
+        for (uint32_t f = r.firstFace; f < r.firstFace + r.faceCount; ++f) {
+            for (uint32_t v : {faces[f].a, faces[f].b, faces[f].c}) {
+                if (stamp[v] == kDeletedIndex) {
+                    stamp[v] = k;
+                    distinct[count++] = v;
+                }
+            }
+        }
+        std::sort(distinct.data(), distinct.data() + count);  // old relative order kept
+        for (uint32_t i = 0; i < count; ++i)
+            place(distinct[i]);
+        return count;
+    };
+    auto renumberFaces = [&](const ChunkRecord& r) {
+        for (uint32_t f = r.firstFace; f < r.firstFace + r.faceCount; ++f)
+            faces[f] = {newIndex[faces[f].a], newIndex[faces[f].b], newIndex[faces[f].c]};
+    };
+
+    // Chunks 1 .. chunkCount first, each its own range.
+    for (uint32_t k = 1; k < runCount; ++k) {
+        table[k].firstVertex = next;
+        table[k].vertexCount = numberRun(k);
+        renumberFaces(table[k]);
+    }
+    // note: the chunk-0 face belongs to the last chunk and shares its vertices. Giving it
+    // copies of its corners would cut it loose from its neighbours: a crack in the surface,
+    // and one more chunk at every later detection. So it is numbered last, reusing the
+    // last chunk's numbers; a corner no other face uses extends the last chunk's range.
+    if (runCount > 0) {
+        const uint32_t start = next;
+        uint32_t owner = kDeletedIndex;
+        const ChunkRecord& r0 = table[0];
+        for (uint32_t f = r0.firstFace; f < r0.firstFace + r0.faceCount; ++f)
+            for (uint32_t v : {faces[f].a, faces[f].b, faces[f].c})
+                if (stamp[v] != kDeletedIndex && owner == kDeletedIndex)
+                    owner = stamp[v];
+        const uint32_t added = numberRun(0);
+        renumberFaces(table[0]);
+        if (owner != kDeletedIndex && owner + 1 == runCount) {
+            table[owner].vertexCount += added;
+            table[0].firstVertex = table[owner].firstVertex;
+            table[0].vertexCount = table[owner].vertexCount;
+        } else {
+            table[0].firstVertex = start;
+            table[0].vertexCount = added;
+        }
+    }
+    assert(next == vertexCount);
+    mesh.vertices = std::move(vertices);
+    if (haveNormals)
+        mesh.vertexNormals = std::move(normals);
+    mesh.vertexCount = next;
+}
+
+void FlipChunk(Mesh& mesh, uint32_t chunk)
+{
+    if (mesh.faceChunk.size() < mesh.faceCount)
+        return;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f)
+        if (mesh.faceChunk[f] == chunk)
+            std::swap(mesh.faces[f].a, mesh.faces[f].b);
+}
+
+void DeleteChunk(Mesh& mesh, uint32_t chunk)
+{
+    if (mesh.faceChunk.size() < mesh.faceCount)
+        return;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f)
+        if (mesh.faceChunk[f] == chunk)
+            mesh.faces[f] = {0, 0, 0};
+}
+
+void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix, Vec3 viewCentre)
+{
+    const uint32_t vertexCount = mesh.vertexCount;
+    const uint32_t faceCount = mesh.faceCount;
+    if (chunk > mesh.chunkCount || mesh.faceChunk.size() < faceCount ||
+        mesh.screenVertices.size() < vertexCount)
+        return;
+
+    // The chunk's faces and its distinct corners, ascending.
+    uint32_t chunkFaces = 0;
+    for (uint32_t f = 0; f < faceCount; ++f)
+        chunkFaces += mesh.faceChunk[f] == chunk;
+    if (chunkFaces == 0)
+        return;
+    Block<uint32_t> copyOf(vertexCount, BlockFill::kOnes);
+    uint32_t distinctCount = 0;
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        if (mesh.faceChunk[f] != chunk)
+            continue;
+        const uint32_t corners[3] = {mesh.faces[f].a, mesh.faces[f].b, mesh.faces[f].c};
+        for (uint32_t v : corners)
+            if (copyOf[v] == kDeletedIndex)
+                copyOf[v] = 0, ++distinctCount;
+    }
+    uint32_t next = vertexCount;
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        if (copyOf[v] != kDeletedIndex)
+            copyOf[v] = next++;
+
+    // Every vertex as seen (view space, zoomed, uncentred), then the mirrored copies.
+    const uint32_t newVertexCount = vertexCount + distinctCount;
+    const uint32_t newFaceCount = faceCount + chunkFaces;
+    Block<Vertex> vertices(size_t(newVertexCount) + kVertexHeadroom, BlockFill::kZero);
+    const Vec3 centre{viewCentre.x, viewCentre.y, 0.0f};
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        const Vec3 p = mesh.screenVertices[v] - centre;
+        vertices[v] = p;
+        if (copyOf[v] != kDeletedIndex)
+            vertices[copyOf[v]] = {-p.x, p.y, p.z};
+    }
+    Block<Face> faces(size_t(newFaceCount) + kFaceHeadroom, BlockFill::kZero);
+    CopyElements(faces.data(), mesh.faces.data(), faceCount);
+    uint32_t at = faceCount;
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        if (mesh.faceChunk[f] != chunk)
+            continue;
+        const Face src = mesh.faces[f];
+        // Same corner order: the mirror reverses the winding, so the copy faces away.
+        faces[at++] = {copyOf[src.a], copyOf[src.b], copyOf[src.c]};
+    }
+    const Mat3 inverse = InvertMatrix3(viewMatrix);
+    TransformArray(inverse, vertices.data(), vertices.data(), newVertexCount);
+    mesh.vertices = std::move(vertices);
+    mesh.faces = std::move(faces);
+    mesh.vertexCount = newVertexCount;
+    mesh.faceCount = newFaceCount;
+}

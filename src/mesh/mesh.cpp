@@ -1,0 +1,201 @@
+#include "mesh/mesh.h"
+
+#include <algorithm>
+
+#include "base/unit_box.h"
+#include "mesh/chunks.h"
+#include "mesh/edges.h"
+#include "mesh/normals.h"
+#include "mesh/vertex_cleanup.h"
+
+namespace {
+
+// Derived arrays are written in full by the rebuild (or by the renderer each frame) before
+// anything reads them, so they need no clearing: reused memory is handed back as it is.
+void AllocateDerivedArrays(Mesh& mesh)
+{
+    const size_t faces = size_t(mesh.faceCount) + kNormalHeadroom;
+    const size_t vertices = size_t(mesh.vertexCount) + kNormalHeadroom;
+    mesh.faceNormals.Reset(faces, BlockFill::kAny);
+    mesh.viewFaceNormals.Reset(faces, BlockFill::kAny);
+    mesh.vertexNormals.Reset(vertices, BlockFill::kAny);
+    mesh.viewVertexNormals.Reset(vertices, BlockFill::kAny);
+    mesh.screenVertices.Reset(vertices, BlockFill::kAny);
+    mesh.texCoords.Reset(vertices, BlockFill::kAny);
+    mesh.texelCoords.Reset(vertices, BlockFill::kAny);
+}
+
+void ReleaseDerivedArrays(Mesh& mesh)
+{
+    mesh.faceNormals.Release();
+    mesh.viewFaceNormals.Release();
+    mesh.vertexNormals.Release();
+    mesh.viewVertexNormals.Release();
+    mesh.screenVertices.Release();
+    mesh.texCoords.Release();
+    mesh.texelCoords.Release();
+    mesh.edges.Release();
+    mesh.edgeCount = 0;
+}
+
+bool IsDropped(const Face& f, uint32_t vertexCount)
+{
+    // A corner at or above vertexCount (kDeletedIndex among them) would make every later
+    // step read and write outside the arrays: such a face goes with the deleted ones.
+    return f.a == f.b || f.a == f.c || f.b == f.c || f.a >= vertexCount || f.b >= vertexCount ||
+           f.c >= vertexCount;
+}
+
+}  // namespace
+
+void AllocateMeshArrays(Mesh& mesh, TagCode mode)
+{
+    if (mode == tags::kAll) {
+        mesh.vertices.Reset(size_t(mesh.vertexCount) + kVertexHeadroom);
+        mesh.faces.Reset(size_t(mesh.faceCount) + kFaceHeadroom);
+    }
+    AllocateDerivedArrays(mesh);
+}
+
+void ReleaseMeshArrays(Mesh& mesh, TagCode mode)
+{
+    ReleaseDerivedArrays(mesh);
+    mesh.faceChunk.Release();
+    if (mode == tags::kFreeAll) {
+        mesh.vertices.Release();
+        mesh.faces.Release();
+    }
+}
+
+void RemoveDeletedFaces(Mesh& mesh)
+{
+    Face* faces = mesh.faces.data();
+    const uint32_t n = mesh.faceCount;
+    const uint32_t vertexCount = mesh.vertexCount;
+    // Per-face arrays that describe the faces move with them, so labels and normals stay
+    // aligned when faces go between detection and sorting.
+    Vec3* normals = mesh.faceNormals.size() >= n ? mesh.faceNormals.data() : nullptr;
+    uint32_t* chunk = mesh.faceChunk.size() >= n ? mesh.faceChunk.data() : nullptr;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (IsDropped(faces[i], vertexCount))
+            continue;
+        if (kept != i) {
+            faces[kept] = faces[i];
+            if (normals)
+                normals[kept] = normals[i];
+            if (chunk)
+                chunk[kept] = chunk[i];
+        }
+        ++kept;
+    }
+    mesh.faceCount = kept;
+}
+
+namespace {
+
+void StoreChunks(Mesh& mesh, Progress& progress)
+{
+    ChunkDetection detection = DetectChunks(mesh, false, 0, progress);
+    mesh.faceChunk = std::move(detection.faceChunk);
+    mesh.chunkCount = detection.chunkCount;
+}
+
+}  // namespace
+
+void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress)
+{
+    RemoveDeletedFaces(mesh);
+    RemoveUnusedVertices(mesh, progress);
+    if (mode != tags::kFirst) {
+        ReleaseMeshArrays(mesh, tags::kNotPrimary);
+        AllocateMeshArrays(mesh, 0);
+    }
+    FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
+    ComputeFaceNormals(mesh, progress);
+    ComputeVertexNormals(mesh);
+    StoreChunks(mesh, progress);
+    // Detection cleaned the arrays itself; these find nothing to do unless a caller hands
+    // over faces that detection could not see.
+    RemoveDeletedFaces(mesh);
+    RemoveUnusedVertices(mesh, progress);
+    SortFacesByChunk(mesh);
+    BuildEdges(mesh, progress);
+    MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
+}
+
+void RefreshMeshData(Mesh& mesh, Progress& progress)
+{
+    FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
+    ComputeFaceNormals(mesh, progress);
+    ComputeVertexNormals(mesh);
+    StoreChunks(mesh, progress);
+    SortFacesByChunk(mesh);
+    RemoveDeletedFaces(mesh);
+    RemoveUnusedVertices(mesh, progress);
+    SortFacesByChunk(mesh);
+    BuildEdges(mesh, progress);
+    MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
+}
+
+void DiscardAnalyses(Mesh& mesh)
+{
+    mesh.insideVertexBits.Release();
+    mesh.insideVertexCount = 0;
+    mesh.collidedEdgeBits.Release();
+    mesh.collidedEdgeCount = 0;
+}
+
+bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
+              const MeshPartReader& reader)
+{
+    const uint64_t vertexTotal = uint64_t(mesh.vertexCount) + addedVertexCount;
+    const uint64_t faceTotal = uint64_t(mesh.faceCount) + addedFaceCount;
+    if (vertexTotal > UINT32_MAX - kVertexHeadroom || faceTotal > UINT32_MAX - kFaceHeadroom)
+        return false;
+    Block<Vertex> vertices(size_t(vertexTotal) + kVertexHeadroom);
+    Block<Face> faces(size_t(faceTotal) + kFaceHeadroom);
+    CopyElements(vertices.data(), mesh.vertices.data(), mesh.vertexCount);
+    CopyElements(faces.data(), mesh.faces.data(), mesh.faceCount);
+    Vertex* addedVertices = vertices.data() + mesh.vertexCount;
+    Face* addedFaces = faces.data() + mesh.faceCount;
+    if (!reader({addedVertices, addedVertexCount}, {addedFaces, addedFaceCount}))
+        return false;
+    for (uint32_t i = 0; i < addedFaceCount; ++i) {
+        const Face& f = addedFaces[i];
+        if (f.a >= addedVertexCount || f.b >= addedVertexCount || f.c >= addedVertexCount)
+            return false;  // the current object stays exactly as it was
+    }
+    FitToUnitBox(0, addedVertexCount, addedVertices);
+    const uint32_t shift = mesh.vertexCount;
+    for (uint32_t i = 0; i < addedFaceCount; ++i) {
+        addedFaces[i].a += shift;
+        addedFaces[i].b += shift;
+        addedFaces[i].c += shift;
+    }
+    mesh.joinedVertexCount = addedVertexCount;
+    mesh.joinedFaceCount = addedFaceCount;
+    mesh.vertices = std::move(vertices);
+    mesh.faces = std::move(faces);
+    mesh.vertexCount = uint32_t(vertexTotal);
+    mesh.faceCount = uint32_t(faceTotal);
+    ReleaseMeshArrays(mesh, tags::kNotPrimary);
+    AllocateMeshArrays(mesh, 0);
+    return true;
+}
+
+void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
+                 Progress& progress)
+{
+    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    mesh.vertexCount = uint32_t(vertices.size());
+    mesh.faceCount = uint32_t(faces.size());
+    mesh.joinedVertexCount = 0;
+    mesh.joinedFaceCount = 0;
+    mesh.currentChunk = -1;
+    DiscardAnalyses(mesh);
+    AllocateMeshArrays(mesh, tags::kAll);
+    CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
+    CopyElements(mesh.faces.data(), faces.data(), faces.size());
+    RebuildMeshData(mesh, tags::kFirst, progress);
+}

@@ -1,0 +1,143 @@
+#include "mesh/chunks.h"
+
+#include <gtest/gtest.h>
+
+#include "mesh/edges.h"
+#include "mesh/mesh.h"
+#include "mesh/vertex_cleanup.h"
+#include "mesh_fixtures.h"
+
+namespace {
+ChunkDetection Detect(Mesh& mesh)
+{
+    NullProgress progress;
+    return DetectChunks(mesh, false, 0, progress);
+}
+}  // namespace
+
+TEST(DetectChunks, NumbersChunksByLowestFaceAndLeavesTheLastFaceReachedAtZero)
+{
+    Mesh mesh;
+    Install(mesh, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}});
+    ChunkDetection one = Detect(mesh);
+    EXPECT_EQ(one.chunkCount, 1u);
+    EXPECT_EQ(one.faceChunk[0], 0u);
+
+    // Two triangles that share only one vertex are one chunk.
+    Install(mesh, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}});
+    EXPECT_EQ(Detect(mesh).chunkCount, 1u);
+
+    Install(mesh, TwoCubes());
+    ChunkDetection two = Detect(mesh);
+    ASSERT_EQ(two.chunkCount, 2u);
+    int first = 0, second = 0, zero = 0;
+    for (uint32_t f = 0; f < 12; ++f)
+        first += two.faceChunk[f] == 1;
+    for (uint32_t f = 12; f < 24; ++f) {
+        second += two.faceChunk[f] == 2;
+        zero += two.faceChunk[f] == 0;
+    }
+    EXPECT_EQ(first, 12);
+    EXPECT_EQ(second, 11);
+    EXPECT_EQ(zero, 1);
+}
+
+TEST(DetectChunks, KeepsDistinctLabelsPastSixteenBits)
+{
+    // A soup of 70,000 separate triangles: with 16-bit labels chunk 65,537 would wrap to 1
+    // and the sort would merge unrelated triangles into one chunk.
+    const uint32_t n = 70000;
+    MeshData soup;
+    for (uint32_t i = 0; i < n; ++i) {
+        const float x = float(i);
+        soup.vertices.insert(soup.vertices.end(), {{x, 0, 0}, {x + 0.5f, 0, 0}, {x, 0.5f, 0}});
+        soup.faces.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    Mesh mesh;
+    Install(mesh, soup);
+    NullProgress progress;
+    RebuildMeshData(mesh, tags::kFirst, progress);
+    ASSERT_EQ(mesh.chunkCount, n);
+    // Faces sorted by chunk: the single face at 0 first, then 1 .. n - 1 in order; the last
+    // chunk was the single face reached last, so number n has no face.
+    for (uint32_t f = 1; f < n; ++f)
+        ASSERT_EQ(mesh.faceChunk[f], f) << f;
+    EXPECT_EQ(mesh.chunkTable[n - 1].firstFace, n - 1);
+    EXPECT_EQ(mesh.edgeCount, 3 * n);
+}
+
+TEST(ChunkOperations, DeleteFlipAndSortChunks)
+{
+    Mesh mesh;
+    NullProgress progress;
+    Install(mesh, TwoCubes());
+    RebuildMeshData(mesh, tags::kFirst, progress);
+    ASSERT_EQ(mesh.chunkCount, 2u);
+
+    // Flipping twice restores the corner order.
+    const std::vector<Face> before = FacesOf(mesh);
+    FlipChunk(mesh, 1);
+    EXPECT_NE(FacesOf(mesh), before);
+    FlipChunk(mesh, 1);
+    EXPECT_EQ(FacesOf(mesh), before);
+
+    // "sort chunks": each chunk owns one vertex range, the ranges follow without gaps.
+    RemoveUnusedVertices(mesh, progress);
+    SortFacesByChunk(mesh);
+    OptimizeChunks(mesh, progress);
+    BuildEdges(mesh, progress);
+    uint32_t next = 0;
+    for (uint32_t k = 1; k <= mesh.chunkCount; ++k) {
+        const ChunkRecord& r = mesh.chunkTable[k];
+        if (r.faceCount == 0)
+            break;
+        EXPECT_EQ(r.firstVertex, next);
+        for (uint32_t f = r.firstFace; f < r.firstFace + r.faceCount; ++f)
+            for (uint32_t v : {mesh.faces[f].a, mesh.faces[f].b, mesh.faces[f].c})
+                EXPECT_TRUE(v >= r.firstVertex && v < r.firstVertex + r.vertexCount);
+        next += r.vertexCount;
+    }
+    EXPECT_EQ(next, mesh.vertexCount);
+    // The chunk-0 face keeps sharing the second cube's vertices: no crack is opened, and
+    // the next detection still finds two chunks.
+    EXPECT_EQ(mesh.vertexCount, 16u);
+    EXPECT_EQ(mesh.chunkTable[0].firstVertex, mesh.chunkTable[2].firstVertex);
+    RebuildMeshData(mesh, 0, progress);
+    EXPECT_EQ(mesh.chunkCount, 2u);
+
+    // Deleting chunk 1 removes exactly its faces.
+    uint32_t labelled = 0;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f)
+        labelled += mesh.faceChunk[f] == 1;
+    const uint32_t faces = mesh.faceCount;
+    DeleteChunk(mesh, 1);
+    RemoveDeletedFaces(mesh);
+    EXPECT_EQ(mesh.faceCount, faces - labelled);
+}
+
+TEST(ChunkOperations, MirrorCopiesTheChunkThroughTheViewCentrePlane)
+{
+    Mesh mesh;
+    NullProgress progress;
+    Install(mesh, TwoCubes());
+    RebuildMeshData(mesh, tags::kFirst, progress);
+    const Vec3 centre{100, 50, 0};
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        mesh.screenVertices[v] = mesh.vertices[v] + centre;
+    const uint32_t vertices = mesh.vertexCount, faces = mesh.faceCount;
+    uint32_t chunkFaces = 0;
+    for (uint32_t f = 0; f < faces; ++f)
+        chunkFaces += mesh.faceChunk[f] == 1;
+
+    MirrorChunk(mesh, 5, IdentityMatrix3(), centre);  // above chunkCount: nothing
+    EXPECT_EQ(mesh.faceCount, faces);
+
+    MirrorChunk(mesh, 1, IdentityMatrix3(), centre);
+    ASSERT_EQ(mesh.faceCount, faces + chunkFaces);
+    EXPECT_EQ(mesh.vertexCount, vertices + 8);
+    const Face copy = mesh.faces[faces];
+    const Face original = mesh.faces[mesh.chunkTable[1].firstFace];
+    EXPECT_FLOAT_EQ(mesh.vertices[copy.a].x, -mesh.vertices[original.a].x);
+    EXPECT_FLOAT_EQ(mesh.vertices[copy.a].y, mesh.vertices[original.a].y);
+    EXPECT_FLOAT_EQ(mesh.vertices[copy.a].z, mesh.vertices[original.a].z);
+}
