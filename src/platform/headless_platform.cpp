@@ -16,3 +16,12 @@ void HeadlessPlatform::ShowMessage(std::string_view text)
     messages.emplace_back(text);
     std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
 }
+
+bool HeadlessPlatform::PollEvent(WindowEvent& event)
+{
+    if (events.empty())
+        return false;
+    event = std::move(events.front());
+    events.pop_front();
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The on-screen menu: one scrolling column of framed items at the top of the menu panel,
+// one item per command, with the group headings above and the current value to the right
+// of each frame. Chosen with a press and release of the left button on the same item;
+// scrolled with the wheel.
+#include <array>
+#include <cstdint>
+
+#include "ui/commands.h"
+#include "ui/text.h"
+
+// Command numbers from the top of the menu to the bottom.
+inline constexpr uint16_t kMenuOrder[kCommandCount] = {
+    1,  3,  4,  6,  7,  8,  12, 15, 19, 20, 22, 25, 26, 32, 33, 36, 39, 41, 47,
+    53, 54, 58, 61, 63, 64, 68, 71, 72, 35, 38, 43, 45, 46, 69, 65, 66, 10, 11,
+    74, 75, 24, 18, 14, 44, 49, 70, 48, 13, 34, 40, 50, 55, 16, 42, 59, 51, 52,
+    37, 5,  9,  31, 60, 56, 57, 17, 62, 21, 23, 27, 28, 29, 2,  67, 30, 73,
+};
+
+// Item colours (bytes blue, green, red, unused).
+inline constexpr uint32_t kFrameColour = 0x0000FF00;    // green
+inline constexpr uint32_t kHeadingColour = 0x00FFFF00;  // yellow
+inline constexpr uint32_t kTextColour = 0xFFFFFFFF;     // white
+
+struct MenuItem {
+    uint8_t pressed = 0;         // 1 while the left button is down on this item
+    int32_t x0, y0, x1, y1;      // frame in panel pixels; covers x0 <= x < x1, y0 <= y < y1.
+                                 // Signed: scrolling moves items above the top row.
+    uint8_t flags = 0;           // CommandFlags of the command
+    uint16_t command = 0;
+    uint8_t keys[2] = {0, 0};
+};
+
+struct Menu {
+    std::array<MenuItem, kCommandCount> items;  // in menu order
+};
+
+// Builds the items at natural size: each item 2 rows below the previous one (22 when it
+// starts a group), 208 pixels wide from x = 2, 18 rows high per text line.
+void LayoutMenu(Menu& menu);
+
+// Multiplies every coordinate by the scales, rounding to the nearest integer.
+void ScaleMenu(Menu& menu, double scaleX, double scaleY);
+
+// The vertical distance between text lines of an item: cell width x 13 / 8.
+inline int MenuLineStep(const FontCell& cell) { return cell.width * 13 / 8; }
+
+// Draws every item that lies entirely inside the item area (the top itemAreaHeight rows of
+// `panel`): frame, heading, label lines and the lines of the current value. With clear set
+// the item area is filled with black first; without, items are drawn over what is there
+// (keeps a pressed frame).
+void DrawMenu(Bitmap32 panel, int32_t itemAreaHeight, const Menu& menu,
+              const CommandTable& commands, const FontCell& cell, bool clear);
+
+// The index (menu order) of the first item containing (px, py), or -1.
+int HitMenuItem(const Menu& menu, int32_t px, int32_t py);
+
+// Moves every item down by dy rows (up when negative), without limits.
+void ScrollMenu(Menu& menu, int32_t dy);
+
+// The wheel over the panel: scrolls by dy unless that would move the items down while the
+// first item's top is at row 1 or lower, or up while the last item's top is already above
+// itemAreaHeight - 10. Returns true when it scrolled.
+bool ScrollMenuWithinLimits(Menu& menu, int32_t dy, int32_t itemAreaHeight);
+
+// Marks item `index` pressed and draws its inner frame (inset 2 pixels, 3 at the top).
+void PressMenuItem(Menu& menu, int index, Bitmap32 panel);
+
+// The pressed item's index, or -1; ReleaseMenuItems clears every pressed mark.
+int PressedMenuItem(const Menu& menu);
+void ReleaseMenuItems(Menu& menu);
+
+// A one-pixel outline through (x0, y0) and (x1, y1), both corners included. Pixels outside
+// the bitmap are skipped.
+void DrawRectangle(Bitmap32 target, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                   uint32_t colour);
