@@ -1,15 +1,56 @@
-// The command line: builds the platform and runs the requested mode.
+// The command line: picks the mode, builds the platform and runs it.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "base/os.h"
+#include "shell/frame_driver.h"
+#include "shell/picker_platform.h"
+#include "shell/startup.h"
+#include "shell/viewer_command.h"
+#ifdef VESKARO_HAVE_SDL
+#include "platform/sdl_platform.h"
+#endif
+
+namespace {
+
+int RunViewer(int argc, char** argv)
+{
+    const uint64_t start = os::MonotonicMicros();
+    ViewerCommand command = ParseViewerCommand(argc, argv);
+    switch (command.action) {
+    case ViewerCommand::Action::kHelp: PrintUsage(stdout); return 0;
+    case ViewerCommand::Action::kVersion: std::printf("veskaro %s\n", VESKARO_VERSION); return 0;
+    case ViewerCommand::Action::kError:
+        std::fprintf(stderr, "veskaro: %s\n", command.error.c_str());
+        PrintUsage(stderr);
+        return 2;
+    case ViewerCommand::Action::kRun: break;
+    }
+#ifdef VESKARO_HAVE_SDL
+    std::unique_ptr<SdlPlatform> window = SdlPlatform::Create();
+    if (!window) {
+        std::fprintf(stderr, "veskaro: no display to open the window on (try --render)\n");
+        return 1;
+    }
+    PickerPlatform platform(*window);
+    command.options.startMicros = start;
+    std::unique_ptr<App> app = Startup(platform, std::move(command.options));
+    return MainLoop(*app);
+#else
+    (void)start;
+    std::fprintf(stderr, "veskaro: built without a window (try --render)\n");
+    return 1;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("veskaro %s\n", VESKARO_VERSION);
-            return 0;
-        }
-    }
-    std::printf("Usage: veskaro [--help] [--version]\n");
-    return 0;
+    // The headless modes are chosen by the first argument and take the whole command line.
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    (void)mode;
+    return RunViewer(argc, argv);
 }

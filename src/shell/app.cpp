@@ -1,0 +1,90 @@
+#include "shell/app.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/os.h"
+#include "mesh/statistics.h"
+#include "shell/command_actions.h"
+
+void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
+
+App::App(Platform& windowPlatform, AppOptions appOptions)
+    : platform(windowPlatform), options(std::move(appOptions))
+{
+    actions = MakeActionTable(*this);
+}
+
+void DrawStatusText(App& app, std::string_view text)
+{
+    if (app.options.trace && text != app.statusText)
+        Trace(app, "status: %.*s", int(text.size()), text.data());
+    app.statusText.assign(text);
+    Bitmap32 status = StatusBitmap(app.buffers);
+    FillPixels(status.pixels, app.buffers.statusLine.size(), 0);
+    DrawText(status, 1, 1, text, 0xFFFFFFFF, app.layout.fontCell);
+}
+
+void SetStatusText(App& app, std::string_view text)
+{
+    DrawStatusText(app, text);
+    PaintWindow(app);
+}
+
+void PaintWindow(App& app)
+{
+    if (app.buffers.menuPanel.empty() || app.buffers.color.empty())
+        return;  // before start-up has made the bitmaps
+    DrawStatisticsPanel(app);
+    const Layout& l = app.layout;
+    const PaintPiece pieces[] = {
+        {app.buffers.color.data(), l.viewWidth, l.viewHeight, 0, kViewTop},
+        {app.buffers.statusLine.data(), kStatusWidth, kStatusHeight, 1, 1},
+        {app.buffers.menuPanel.data(), l.panelWidth, l.PanelHeight(), l.viewWidth, 0},
+    };
+    app.platform.Present(pieces);
+}
+
+void RedrawMenu(App& app, bool clear)
+{
+    if (app.buffers.menuPanel.empty())
+        return;
+    DrawMenu(PanelBitmap(app.buffers, app.layout), app.layout.itemAreaHeight, app.menu,
+             app.commands, app.layout.fontCell, clear);
+}
+
+void DrawStatisticsPanel(App& app)
+{
+    if (app.buffers.menuPanel.empty())
+        return;
+    const Layout& l = app.layout;
+    Bitmap32 area{app.buffers.menuPanel.data() + size_t(l.statisticsTop) * l.panelWidth,
+                  l.panelWidth, kStatisticsRows};
+    FillPixels(area.pixels, size_t(area.width) * size_t(area.height), 0);
+    StatisticsLine lines[kMaxStatisticsLines];
+    const size_t count = ListStatistics(lines, app.mesh);
+    for (size_t i = 0; i < count; ++i)
+        DrawText(area, lines[i].x, lines[i].y, lines[i].text, 0xFFFFFFFF, l.fontCell);
+}
+
+void ResetSketchAndEdit(App& app)
+{
+    Interaction& in = app.interaction;
+    in.sketchState = 0;
+    in.selectedElement = -1;
+    in.applyEditPending = false;
+    in.dragDeltaStart = in.dragDeltaEnd = {};
+    in.dragDeltaDepth = 0;
+}
+
+void Trace(const App& app, const char* format, ...)
+{
+    if (!app.options.trace)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stdout, format, args);
+    va_end(args);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}

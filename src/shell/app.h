@@ -1,0 +1,138 @@
+#pragma once
+// The application record: one instance of every state record of the program, and the
+// operations that need more than one of them (the status line, painting, the menu and
+// statistics redraws). Only the command actions, the window procedure and the frame driver
+// see the whole App; everything below takes the records it needs.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/block.h"
+#include "base/platform.h"
+#include "base/progress.h"
+#include "base/random.h"
+#include "base/vecmath.h"
+#include "mesh/mesh.h"
+#include "shell/builtin_surfaces.h"
+#include "shell/layout.h"
+#include "ui/commands.h"
+#include "ui/dispatch.h"
+#include "ui/file_picker.h"
+#include "ui/menu.h"
+
+struct App;
+
+// A pointer position in client pixels.
+struct Point {
+    int32_t x = 0, y = 0;
+};
+
+// The state of the mouse and of the direct edits between events.
+struct Interaction {
+    bool leftDrag = false;           // a left-button drag on the view
+    Point leftDragStart, leftDragEnd;
+    uint32_t leftDragPoint = 0;      // control point picked at the drag's start
+    Point rotationPress;             // where the custom-rotation drag started; x 0: none
+    Point rotationOffset;            // pointer minus rotationPress during that drag
+    bool rightDrag = false;
+    Point rightDragLast;
+    uint8_t cornerDrag = 0;          // tessellation-area corner dragged: 1 (x1, y1), 2 (x0, y0)
+    uint8_t draggedHandle = 0;       // control-area handle 1 .. 9, 0 none
+    uint8_t sketchState = 0;         // 0 idle, 1 drawing, 2 finished
+    Block<uint8_t> sketchCanvas;     // one bit per view pixel where the sketch passed
+    bool applyEditPending = false;   // the next frame applies the element edit
+    int32_t selectedElement = -1;    // element picked for editing, -1 none
+    Point dragDeltaStart, dragDeltaEnd;
+    int16_t dragDeltaDepth = 0;
+    std::array<int16_t, 17> editSliders{};
+};
+
+// Start-up choices from the command line.
+struct AppOptions {
+    std::optional<std::string> startFile;  // open this instead of asking
+    bool trace = false;                    // print status texts and commands to stdout
+    bool timing = false;                   // print the time to the first painted frame
+    uint64_t startMicros = 0;              // process start on the monotonic clock (--timing)
+};
+
+// The App's progress sink: each text goes to the status line and is painted at once.
+class StatusProgress final : public Progress {
+public:
+    explicit StatusProgress(App& app) : app_(app) {}
+    void Show(std::string_view text) override;
+
+private:
+    App& app_;
+};
+
+// The file the current object came from, kept so commands can rebuild the object from it.
+// FIXME: replaced by the loader's own record of file images when loading lands.
+struct FileImageSlot {
+    Block<uint8_t> bytes;
+    size_t size = 0;
+    std::string path;
+};
+
+// The deformation lattice: 56 points and their rest positions.
+struct DeformationLattice {
+    std::array<Vec3, kLatticePointCount> points{};
+    std::array<Vec3, kLatticePointCount> rest{};
+};
+
+struct App {
+    explicit App(Platform& windowPlatform, AppOptions appOptions = {});
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Platform& platform;
+    AppOptions options;
+
+    Layout layout;
+    FrameBuffers buffers;
+    Mesh mesh;
+    CommandTable commands;
+    Menu menu;
+    Interaction interaction;
+    Random random;
+    DeformationLattice lattice;
+    ActionTable actions;
+
+    // FIXME: the view state of the renderer takes these when it lands.
+    std::array<uint8_t, 3> viewRotation{};  // byte angles, each kept modulo 256
+
+    FileImageSlot objectFile;
+    FilePickerMemory objectDialog;
+    FilePickerMemory textureDialog;
+
+    std::string statusText;
+    StatusProgress progress{*this};
+    bool quit = false;
+    int exitCode = 0;
+    uint64_t frameCount = 0;
+};
+
+// Fills the status line with black, draws the text in white at (1, 1) and paints at once,
+// so a progress text shows before the long operation it announces.
+void SetStatusText(App& app, std::string_view text);
+
+// Draws the status line without painting (the frame driver paints once afterwards).
+void DrawStatusText(App& app, std::string_view text);
+
+// Copies the three bitmaps into the window: the view at (0, 30), the status line at (1, 1)
+// and the menu panel right of the view. The statistics are drawn into the panel first.
+void PaintWindow(App& app);
+
+// Redraws the menu items (clear: black first) into the panel.
+void RedrawMenu(App& app, bool clear = true);
+
+// Redraws the statistics area of the panel from the mesh.
+void DrawStatisticsPanel(App& app);
+
+// Resets the sketch and the element edit (after a load and when the part to edit changes).
+void ResetSketchAndEdit(App& app);
+
+// Writes a line to stdout when tracing (--trace); the end-to-end test reads these.
+void Trace(const App& app, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,336 @@
+#include "shell/command_actions.h"
+
+#include "mesh/chunks.h"
+#include "mesh/edges.h"
+#include "mesh/mesh.h"
+#include "mesh/tex_coords.h"
+#include "mesh/vertex_cleanup.h"
+#include "shell/app.h"
+#include "shell/object_loading.h"
+#include "shell/window_procedure.h"
+
+namespace {
+
+App& AppOf(void* context) { return *static_cast<App*>(context); }
+uint8_t State(const App& app, int command) { return app.commands[command]; }
+
+void DiscardMeshAnalyses(App& app)
+{
+    DiscardAnalyses(app.mesh);
+    app.commands.state[cmd::kMarkInsideVertices] = 0;
+    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
+}
+
+// --- view -------------------------------------------------------------------------------
+
+void ZoomIn(void* c, int) { AppOf(c).layout.zoom *= 1.2f; }
+void ZoomOut(void* c, int) { AppOf(c).layout.zoom *= 0.8f; }
+
+// --- texture coordinates -------------------------------------------------------------------
+
+void RemapTexture(App& app)
+{
+    Mesh& mesh = app.mesh;
+    if (mesh.texCoords.size() < mesh.vertexCount || mesh.texelCoords.size() < mesh.vertexCount)
+        return;  // no object yet
+    MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
+}
+
+void TextureMappingAction(void* c, int)
+{
+    App& app = AppOf(c);
+    app.mesh.texMapping = TextureMapping(State(app, cmd::kTextureMapping));
+    RemapTexture(app);
+}
+void TexturePlus(void* c, int)
+{
+    App& app = AppOf(c);
+    app.mesh.texScale *= 0.8f;
+    RemapTexture(app);
+}
+void TextureMinus(void* c, int)
+{
+    App& app = AppOf(c);
+    app.mesh.texScale *= 1.2f;
+    RemapTexture(app);
+}
+
+// --- object -----------------------------------------------------------------------------
+
+void SetCurrentObject(void* c, int) { ReloadObject(AppOf(c)); }
+void OpenNew(void* c, int) { HandleKeyDown(AppOf(c), 'N'); }
+void OpenJoin(void* c, int) { HandleKeyDown(AppOf(c), 'M'); }
+
+// "off" of a command that replaced the object by a generated one brings the file back.
+void ReloadWhenOff(void* c, int command)
+{
+    App& app = AppOf(c);
+    if (State(app, command) == 0)
+        ReloadObject(app);
+}
+
+// --- modes ------------------------------------------------------------------------------
+
+void EditMesh(void* c, int) { LeaveModes(AppOf(c), keep::kEditMesh | keep::kChunkOperations, false); }
+void ChunkModes(void* c, int)
+{
+    LeaveModes(AppOf(c), keep::kEditMesh | keep::kShowChunks | keep::kChunkOperations, true);
+}
+
+void SelectBezierObject(void* c, int)
+{
+    App& app = AppOf(c);
+    LeaveModes(app, keep::kBezier | keep::kEditBezier, false);
+    app.mesh.joinedVertexCount = app.mesh.joinedFaceCount = 0;
+    if (State(app, cmd::kSelectBezierObject) == 0)
+        ReloadObject(app);
+    // FIXME: building the chosen Bezier object comes with the Bezier tool.
+}
+
+void SplinesObjects(void* c, int)
+{
+    App& app = AppOf(c);
+    LeaveModes(app, keep::kSplines, false);
+    if (State(app, cmd::kSplinesObjects) == 0)
+        ReloadObject(app);
+    // FIXME: the spline objects come with the spline tool.
+}
+
+void ResetDeformation(App& app, uint8_t kind)
+{
+    if (kind != 0)
+        LeaveModes(app, keep::kDeformation, false);
+    app.lattice.points = app.lattice.rest;
+    app.interaction.editSliders = app.layout.editSliderRest;
+    DrawStatisticsPanel(app);
+    RedrawMenu(app);
+}
+void ChooseDeformation(void* c, int)
+{
+    App& app = AppOf(c);
+    ResetDeformation(app, State(app, cmd::kChooseDeformation));
+}
+void ZeroEditValues(void* c, int)
+{
+    App& app = AppOf(c);
+    ResetDeformation(app, State(app, cmd::kChooseDeformation));
+}
+
+void ChoosePartToEdit(void* c, int)
+{
+    App& app = AppOf(c);
+    ResetSketchAndEdit(app);
+    const uint8_t part = State(app, cmd::kChoosePartToEdit);
+    if (part == 5 || part == 6)  // the two sketched areas draw into a fresh canvas
+        app.interaction.sketchCanvas.Reset(
+            (size_t(app.layout.viewWidth) * app.layout.viewHeight + 7) / 8);
+    DrawStatisticsPanel(app);
+}
+
+void SubmitDeformation(void* c, int)
+{
+    App& app = AppOf(c);
+    DrawStatisticsPanel(app);
+    RedrawMenu(app);
+    app.interaction.applyEditPending = true;
+}
+
+void SketchNewObject(void* c, int)
+{
+    App& app = AppOf(c);
+    app.interaction.sketchCanvas.Release();
+    if (State(app, cmd::kSketchNewObject) == 0)
+        return;
+    ReleaseMeshArrays(app.mesh, tags::kFreeAll);
+    app.mesh.vertexCount = app.mesh.faceCount = 0;
+    app.mesh.edgeCount = 0;
+    app.mesh.chunkCount = 0;
+    app.interaction.sketchCanvas.Reset(
+        (size_t(app.layout.viewWidth) * app.layout.viewHeight + 7) / 8);
+}
+
+// The marks of the analyses are dropped at once; marking again comes with the analyses.
+void MarkIntersectedEdges(void* c, int)
+{
+    App& app = AppOf(c);
+    app.mesh.collidedEdgeBits.Release();
+    app.mesh.collidedEdgeCount = 0;
+    DrawStatisticsPanel(app);
+}
+void MarkInsideVertices(void* c, int)
+{
+    App& app = AppOf(c);
+    app.mesh.insideVertexBits.Release();
+    app.mesh.insideVertexCount = 0;
+    DrawStatisticsPanel(app);
+}
+
+// --- mesh repairs -----------------------------------------------------------------------
+
+bool HasObject(const App& app) { return app.mesh.faceCount != 0 && app.mesh.vertexCount != 0; }
+
+void RemoveUnusedVerticesAction(void* c, int)
+{
+    App& app = AppOf(c);
+    if (!HasObject(app))
+        return;
+    RemoveUnusedVertices(app.mesh, app.progress);
+    RemoveDeletedFaces(app.mesh);
+    RefreshMeshData(app.mesh, app.progress);
+}
+
+// The weld's tolerances from the two factor options.
+MergeOptions MergeOptionsFromStates(const App& app)
+{
+    MergeOptions o;
+    o.tolerance = 2.0f * float(State(app, cmd::kToleranceFactor) + 1);
+    const uint32_t d = State(app, cmd::kDisplacementFactor);
+    const float c = float(uint64_t(d) << (2 * d)) * 0.000002f;
+    o.normalTolerance = {c, c, c};
+    o.useZ = State(app, cmd::kZChunkCare) != 0;
+    o.ownChunkOnly = State(app, cmd::kZChunkCare) == 2;
+    o.x1 = app.layout.tessellationArea[0];
+    o.y1 = app.layout.tessellationArea[1];
+    o.x2 = app.layout.tessellationArea[2];
+    o.y2 = app.layout.tessellationArea[3];
+    return o;
+}
+
+// The weld compares view positions and normals, which exist once a frame was drawn.
+bool HasViewData(const App& app)
+{
+    return HasObject(app) && app.mesh.screenVertices.size() >= app.mesh.vertexCount &&
+           app.mesh.viewVertexNormals.size() >= app.mesh.vertexCount;
+}
+
+void MergeVerticesAction(void* c, int)
+{
+    App& app = AppOf(c);
+    if (!HasViewData(app))
+        return;
+    MergeVertices(app.mesh, MergeOptionsFromStates(app), app.progress);
+    RefreshMeshData(app.mesh, app.progress);
+}
+
+void RemoveDummyTriangles(void* c, int)
+{
+    App& app = AppOf(c);
+    if (!HasObject(app))
+        return;
+    RemoveDeletedFaces(app.mesh);
+    RemoveUnusedVertices(app.mesh, app.progress);
+    RefreshMeshData(app.mesh, app.progress);
+    DiscardMeshAnalyses(app);
+    DrawStatisticsPanel(app);
+}
+
+void SortChunks(void* c, int)
+{
+    App& app = AppOf(c);
+    Mesh& mesh = app.mesh;
+    if (!HasObject(app) || mesh.faceChunk.empty())
+        return;
+    RemoveDeletedFaces(mesh);
+    RemoveUnusedVertices(mesh, app.progress);
+    SortFacesByChunk(mesh);
+    OptimizeChunks(mesh, app.progress);
+    BuildEdges(mesh, app.progress);
+    RemapTexture(app);
+    DrawStatisticsPanel(app);
+}
+
+}  // namespace
+
+ActionTable MakeActionTable(App& app)
+{
+    ActionTable t;
+    t.context = &app;
+    CommandAction* a = t.actions;
+    a[cmd::kZoomIn] = ZoomIn;
+    a[cmd::kZoomOut] = ZoomOut;
+    a[cmd::kTextureMapping] = TextureMappingAction;
+    a[cmd::kTexturePlus] = TexturePlus;
+    a[cmd::kTextureMinus] = TextureMinus;
+    a[cmd::kSetCurrentObject] = SetCurrentObject;
+    a[cmd::kOpenNew] = OpenNew;
+    a[cmd::kOpenJoin] = OpenJoin;
+    a[cmd::kShatterEffect] = ReloadWhenOff;
+    a[cmd::kMorph] = ReloadWhenOff;
+    a[cmd::kSpheresAnimation] = ReloadWhenOff;
+    a[cmd::kEditMesh] = EditMesh;
+    a[cmd::kChunkOperations] = ChunkModes;
+    a[cmd::kShowChunks] = ChunkModes;
+    a[cmd::kSelectBezierObject] = SelectBezierObject;
+    a[cmd::kSplinesObjects] = SplinesObjects;
+    a[cmd::kChooseDeformation] = ChooseDeformation;
+    a[cmd::kZeroEditValues] = ZeroEditValues;
+    a[cmd::kChoosePartToEdit] = ChoosePartToEdit;
+    a[cmd::kSubmitDeformation] = SubmitDeformation;
+    a[cmd::kSketchNewObject] = SketchNewObject;
+    a[cmd::kMarkIntersectedEdges] = MarkIntersectedEdges;
+    a[cmd::kMarkInsideVertices] = MarkInsideVertices;
+    a[cmd::kRemoveUnusedVertices] = RemoveUnusedVerticesAction;
+    a[cmd::kMergeVertices] = MergeVerticesAction;
+    a[cmd::kRemoveDummyTriangles] = RemoveDummyTriangles;
+    a[cmd::kSortChunks] = SortChunks;
+    return t;
+}
+
+void LeaveModes(App& app, uint32_t keepMask, bool keepAnalyses)
+{
+    if (keepMask != keep::kNoMask && TurnOffModes(app.commands, keepMask))
+        ReloadObject(app);
+    if (!keepAnalyses)
+        DiscardMeshAnalyses(app);
+    RedrawMenu(app);
+}
+
+void ChooseAndDispatch(App& app, int command)
+{
+    ChooseCommand(app.commands, command);
+    RedrawMenu(app);
+    DispatchCommand(app.commands, app.actions);
+}
+
+void RunChunkOperation(App& app, uint32_t pickedElement)
+{
+    Mesh& mesh = app.mesh;
+    const uint8_t operation = State(app, cmd::kChunkOperations);
+    if (operation == 0 || !HasObject(app))
+        return;
+    const uint32_t chunk = pickedElement;
+    bool changed = false;
+    switch (operation) {
+    case 1:  // invert normal vectors in selected chunk
+        if (chunk <= mesh.chunkCount && !mesh.chunkTable.empty()) {
+            FlipChunk(mesh, chunk);
+            changed = true;
+        }
+        break;
+    case 4:  // delete chunk
+        if (chunk <= mesh.chunkCount && !mesh.chunkTable.empty()) {
+            DeleteChunk(mesh, chunk);
+            changed = true;
+        }
+        break;
+    case 6:  // merge vertices in chunk
+        if (HasViewData(app) && chunk <= mesh.chunkCount) {
+            MergeOptions o = MergeOptionsFromStates(app);
+            o.restrictToChunk = true;
+            o.chunk = chunk;
+            MergeVertices(mesh, o, app.progress);
+            changed = true;
+        }
+        break;
+    default:
+        // FIXME: tessellation, mirroring (needs the view matrix), the optimisations, face
+        // removal and the inside-vertex operations come with their tools.
+        break;
+    }
+    if (!changed)
+        return;
+    RemoveDeletedFaces(mesh);
+    RemoveUnusedVertices(mesh, app.progress);
+    RebuildMeshData(mesh, 0, app.progress);
+    DrawStatisticsPanel(app);
+}

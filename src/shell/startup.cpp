@@ -1,0 +1,43 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+
+#include "base/os.h"
+#include "shell/object_loading.h"
+#include "shell/picker_platform.h"
+
+std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
+{
+    auto app = std::make_unique<App>(platform, std::move(options));
+    Layout& layout = app->layout;
+
+    // A screen smaller than the smallest window still gets a usable layout.
+    const Platform::Size screen = platform.ScreenSize();
+    const int32_t w = std::max(screen.width, kMinimumFrameWidth);
+    const int32_t h = std::max(screen.height, kMinimumFrameHeight);
+    layout.panelWidth = 400;
+    ComputeLayout(layout, w, h);
+    if (LayoutPanel(layout, app->menu))
+        ComputeLayout(layout, w, h);  // the wider panel takes its room from the view
+    AllocateFrameBuffers(app->buffers, layout);
+    AllocateMenuPanel(app->buffers, layout);
+
+    platform.OpenWindow("Veskaro", layout.frameWidth, layout.frameHeight);
+    if (auto* picker = dynamic_cast<PickerPlatform*>(&platform))
+        picker->Attach(app.get());  // the open dialog draws into this App's view
+
+    app->interaction.editSliders = layout.editSliderRest;
+    ResetSketchAndEdit(*app);
+    const BuiltinSurface cube = GetBuiltinSurface(BuiltinObject::kCube);
+    std::copy(cube.points.begin(), cube.points.end(), app->lattice.points.begin());
+    app->lattice.rest = app->lattice.points;
+    layout.zoom = float(layout.viewHeight) / 2.0f;
+
+    RedrawMenu(*app);  // shown beside the open dialog already
+    LoadFirstObject(*app);
+    // FIXME: lights, light maps, bump map, stripes, spot lights and the fur map are made
+    // here once the texture maps and lights land.
+
+    RedrawMenu(*app);
+    return app;
+}

@@ -1,0 +1,271 @@
+#include "shell/window_procedure.h"
+
+#include <algorithm>
+
+#include "shell/app.h"
+#include "shell/command_actions.h"
+#include "shell/object_loading.h"
+
+namespace {
+
+Point ViewPoint(int32_t x, int32_t y) { return {x, y - kViewTop}; }
+
+Point ClampToEditLimit(const App& app, Point p)
+{
+    return {std::clamp<int32_t>(p.x, 6, app.layout.editLimit[0]),
+            std::clamp<int32_t>(p.y, 6, app.layout.editLimit[1])};
+}
+
+bool IsOn(const App& app, int command) { return app.commands[command] != 0; }
+
+// Handle number -> the slots of editSliders it writes (x then y; a single slot takes y).
+struct HandleSlots {
+    int8_t x, y;  // -1: not written
+};
+constexpr HandleSlots kHandleSlots[10] = {
+    {-1, -1}, {0, 1}, {-1, 2}, {-1, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16},
+};
+
+bool InControlArea(const App& app, int32_t x, int32_t y)
+{
+    const Layout& l = app.layout;
+    return x >= l.viewWidth && x < l.viewWidth + l.panelWidth && y >= l.controlTop &&
+           y < l.controlTop + kControlRows;
+}
+
+void LeftDown(App& app, const WindowEvent& e)
+{
+    Interaction& in = app.interaction;
+    const uint8_t part = app.commands[cmd::kChoosePartToEdit];
+    if ((part == 5 || part == 6) && in.sketchState != 2)
+        in.sketchState = 1;
+    const bool inView = InView(app, e.x, e.y);
+    const Point vp = ViewPoint(e.x, e.y);
+    if (inView) {
+        if (IsOn(app, cmd::kSketchNewObject))
+            in.sketchState = 1;
+        in.dragDeltaDepth = 0;
+        const uint32_t picked =
+            app.buffers.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
+        if (picked != 0xFFFFFFFFu) {
+            if (!IsOn(app, cmd::kChooseDeformation) && !IsOn(app, cmd::kSelectBezierObject)) {
+                in.selectedElement = int32_t(picked + 1);
+                app.mesh.currentChunk = int32_t(picked);
+            } else {
+                in.leftDragPoint = picked;
+            }
+            if (IsOn(app, cmd::kChunkOperations)) {
+                RunChunkOperation(app, picked);
+                return;
+            }
+        }
+    }
+    if (!in.leftDrag) {
+        in.leftDrag = true;
+        in.leftDragStart = in.leftDragEnd = {e.x, e.y};
+    }
+    if (part != 0 && InControlArea(app, e.x, e.y)) {
+        // The control area marks each handle's pixels with its number in the fourth byte.
+        const size_t index = size_t(e.y) * app.layout.panelWidth + size_t(e.x - app.layout.viewWidth);
+        const uint8_t id = uint8_t(app.buffers.menuPanel[index] >> 24);
+        in.draggedHandle = id >= 1 && id <= 9 ? id : 0;
+    }
+    if (!IsOn(app, cmd::kSplinesObjects) && app.commands[cmd::kRotaryAxle] == 3)
+        in.rotationPress = {e.x, e.y};
+    if ((IsOn(app, cmd::kSplinesObjects) || app.commands[cmd::kSetTesselateArea] == 0 ||
+         IsOn(app, cmd::kEditMesh)) &&
+        inView) {
+        // note: "set tesselate area" is "on" at value 0.
+        const bool areaOn = app.commands[cmd::kSetTesselateArea] == 0;
+        const uint8_t marks =
+            areaOn ? app.buffers.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
+                   : 0;
+        if (areaOn && (marks & 3)) {
+            in.cornerDrag = (marks & 1) ? 1 : 2;
+        } else {
+            if (app.commands[cmd::kEditMesh] == 2 && in.selectedElement != -1)
+                --in.selectedElement;  // faces are numbered from 0
+            in.dragDeltaStart = in.dragDeltaEnd = vp;
+        }
+    }
+    if (e.x > app.layout.viewWidth && app.commands.pending == 0) {
+        const int index = HitMenuItem(app.menu, e.x - app.layout.viewWidth, e.y);
+        if (index >= 0) {
+            PressMenuItem(app.menu, index, PanelBitmap(app.buffers, app.layout));
+            RedrawMenu(app, false);
+            PaintWindow(app);
+        }
+    }
+}
+
+void MouseMove(App& app, const WindowEvent& e)
+{
+    Interaction& in = app.interaction;
+    const bool inView = InView(app, e.x, e.y);
+    const Point vp = ViewPoint(e.x, e.y);
+    if (in.sketchState == 1 && inView && !in.sketchCanvas.empty()) {
+        const size_t bit = size_t(vp.y) * app.layout.viewWidth + size_t(vp.x);
+        if (bit / 8 < in.sketchCanvas.size())
+            in.sketchCanvas[bit / 8] |= uint8_t(1u << (bit % 8));
+    }
+    if (in.leftDrag)
+        in.leftDragEnd = {e.x, e.y};
+    if (app.commands[cmd::kChoosePartToEdit] != 0 && in.draggedHandle >= 1 &&
+        in.draggedHandle <= 9) {
+        const HandleSlots slots = kHandleSlots[in.draggedHandle];
+        const int32_t hx = e.x - app.layout.viewWidth;
+        const int32_t hy = e.y - app.layout.controlTop;
+        if (slots.x >= 0)
+            in.editSliders[size_t(slots.x)] = int16_t(hx);
+        in.editSliders[size_t(slots.y)] = int16_t(hy);
+        DrawStatisticsPanel(app);
+        RedrawMenu(app);
+        return;
+    }
+    if (IsOn(app, cmd::kSplinesObjects) || IsOn(app, cmd::kChoosePartToEdit) ||
+        app.commands[cmd::kRotaryAxle] == 3) {
+        if (in.rotationPress.x != 0)
+            in.rotationOffset = {e.x - in.rotationPress.x, e.y - in.rotationPress.y};
+    }
+    if (in.cornerDrag == 1 || in.cornerDrag == 2) {
+        const Point p = ClampToEditLimit(app, vp);
+        float* area = app.layout.tessellationArea;
+        const int first = in.cornerDrag == 1 ? 2 : 0;
+        area[first] = float(p.x);
+        area[first + 1] = float(p.y);
+    }
+    if (in.rightDrag) {
+        // FIXME: the texture shift by (last - pointer) comes with the texture maps.
+        in.rightDragLast = {e.x, e.y};
+        return;
+    }
+    if (in.selectedElement != -1)
+        in.dragDeltaEnd = ClampToEditLimit(app, vp);
+}
+
+void LeftUp(App& app, const WindowEvent& e)
+{
+    Interaction& in = app.interaction;
+    if (in.sketchState == 1) {
+        // FIXME: turning the sketch into an area or an object comes with the sketch tools.
+        in.sketchState = 2;
+    }
+    RedrawMenu(app);
+    if (in.leftDrag) {
+        // FIXME: moving the picked lattice or Bezier control point comes with those tools.
+        in.leftDrag = false;
+        in.leftDragStart = in.leftDragEnd = {};
+    }
+    in.draggedHandle = 0;
+    if (!IsOn(app, cmd::kSplinesObjects))
+        in.rotationPress = {};
+    in.cornerDrag = 0;
+    if (in.selectedElement != -1) {
+        if (IsOn(app, cmd::kSplinesObjects)) {
+            in.selectedElement = -1;
+            in.dragDeltaStart = in.dragDeltaEnd = {};
+        } else {
+            in.applyEditPending = true;
+        }
+    }
+    if (app.commands.pending == 0 && e.x >= app.layout.viewWidth) {
+        const int pressed = PressedMenuItem(app.menu);
+        const int index = HitMenuItem(app.menu, e.x - app.layout.viewWidth, e.y);
+        ReleaseMenuItems(app.menu);
+        if (index >= 0 && index == pressed) {
+            const int command = app.menu.items[size_t(index)].command;
+            Trace(app, "menu: %d", command);
+            ChooseAndDispatch(app, command);
+        } else {
+            RedrawMenu(app);
+        }
+    }
+    ReleaseMenuItems(app.menu);
+}
+
+void Wheel(App& app, const WindowEvent& e)
+{
+    const int32_t delta = e.wheel / 2;  // 60 per notch
+    if (e.x > app.layout.viewWidth) {
+        if (ScrollMenuWithinLimits(app.menu, delta, app.layout.itemAreaHeight)) {
+            RedrawMenu(app);
+            PaintWindow(app);
+        }
+        return;
+    }
+    if (app.interaction.selectedElement != -1)
+        app.interaction.dragDeltaDepth = int16_t(app.interaction.dragDeltaDepth + delta);
+    // FIXME: otherwise the sculpt brush at the pointer, with the tool.
+}
+
+}  // namespace
+
+bool InView(const App& app, int32_t x, int32_t y)
+{
+    return x >= 0 && x < app.layout.viewWidth && y - kViewTop >= 0 &&
+           y - kViewTop < app.layout.viewHeight;
+}
+
+void HandleKeyDown(App& app, uint32_t keyCode)
+{
+    if (keyCode == key::kUp)
+        return;
+    if (app.commands.pending == 0 && keyCode <= 0xFF) {
+        if (const int command = CommandKey(app.commands, uint8_t(keyCode))) {
+            Trace(app, "key: %d", command);
+            RedrawMenu(app);
+            DispatchCommand(app.commands, app.actions);
+        }
+    }
+    if (keyCode == 'M' || keyCode == 'N') {
+        OpenObject(app, keyCode == 'M' ? LoadMode::kJoin : LoadMode::kReplace);
+    } else if (keyCode == 'X') {
+        // FIXME: the texture picture dialog and import come with the texture maps.
+        (void)app.platform.ChooseFileToOpen(kTextureFilters);
+    } else if (keyCode == key::kEscape) {
+        app.quit = true;
+        app.exitCode = 0;
+    }
+}
+
+void HandleResize(App& app, int32_t width, int32_t height)
+{
+    const int32_t w = std::max(width, kMinimumFrameWidth);
+    const int32_t h = std::max(height + kViewTop, kMinimumFrameHeight);
+    ComputeLayout(app.layout, w, h);
+    AllocateFrameBuffers(app.buffers, app.layout);
+    Trace(app, "view: %dx%d", app.layout.viewWidth, app.layout.viewHeight);
+}
+
+void HandleEvent(App& app, const WindowEvent& e)
+{
+    Interaction& in = app.interaction;
+    switch (e.kind) {
+    case EventKind::kQuit: app.quit = true; break;
+    case EventKind::kKeyDown: HandleKeyDown(app, e.key); break;
+    case EventKind::kLeftDown: LeftDown(app, e); break;
+    case EventKind::kMouseMove: MouseMove(app, e); break;
+    case EventKind::kLeftUp: LeftUp(app, e); break;
+    case EventKind::kRightDown:
+        if (IsOn(app, cmd::kSplinesObjects))
+            in.rotationPress = {e.x, e.y};
+        in.rightDrag = true;
+        in.rightDragLast = {e.x, e.y};
+        break;
+    case EventKind::kRightUp:
+        in.rightDrag = false;
+        in.rotationPress.x = 0;
+        break;
+    case EventKind::kWheel: Wheel(app, e); break;
+    case EventKind::kResize: HandleResize(app, e.x, e.y); break;
+    case EventKind::kDropFile: {
+        // Opens the dropped file as "N" opens a chosen one.
+        const std::string path = e.text;
+        OpenObject(app, LoadMode::kReplace, &path);
+        break;
+    }
+    case EventKind::kExposed: PaintWindow(app); break;
+    case EventKind::kText:
+    case EventKind::kNone: break;
+    }
+}
