@@ -1,0 +1,253 @@
+// The application driven headless: events in, state and status line out.
+#include <gtest/gtest.h>
+
+#include "mesh/statistics.h"
+#include "platform/headless_platform.h"
+#include "shell/app.h"
+#include "shell/command_actions.h"
+#include "shell/frame_driver.h"
+#include "shell/startup.h"
+#include "shell/window_procedure.h"
+
+namespace {
+
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override { app = Startup(platform, {}); }
+
+    WindowEvent Mouse(EventKind kind, int32_t x, int32_t y)
+    {
+        WindowEvent e;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        return e;
+    }
+    // Client position inside the menu item showing `command`.
+    std::pair<int32_t, int32_t> ItemPoint(int command)
+    {
+        for (const MenuItem& item : app->menu.items)
+            if (item.command == command)
+                return {app->layout.viewWidth + item.x0 + 5, item.y0 + 5};
+        ADD_FAILURE() << "no item for " << command;
+        return {0, 0};
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        HandleEvent(*app, Mouse(EventKind::kLeftDown, x, y));
+        HandleEvent(*app, Mouse(EventKind::kLeftUp, x, y));
+    }
+
+    HeadlessPlatform platform;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(AppTest, StartsWithTheNaturalLayoutAndAMenu)
+{
+    EXPECT_EQ(app->layout.viewWidth, 1520);
+    EXPECT_EQ(app->layout.viewHeight, 1008);
+    EXPECT_FLOAT_EQ(app->layout.zoom, 504.0f);
+    EXPECT_EQ(app->interaction.editSliders, kEditSliderRestNatural);
+    EXPECT_EQ(app->buffers.menuPanel[2 * 400 + 2], kFrameColour);  // first item's corner
+    EXPECT_EQ(app->lattice.points[0].x, -1.0f);
+    EXPECT_EQ(app->lattice.rest[55].z, app->lattice.points[55].z);
+}
+
+TEST_F(AppTest, SpaceStepsTheShadingModeShownAfterEachFrame)
+{
+    RunFrame(*app);
+    EXPECT_EQ(app->statusText, "Spot light");
+    HandleKeyDown(*app, key::kSpace);
+    EXPECT_EQ(app->commands[cmd::kDisplayingModel], 1);
+    RunFrame(*app);
+    EXPECT_EQ(app->statusText, "Flat Shading");
+    // A progress text is painted at once and replaced by the mode after the next frame.
+    const int paints = platform.presentCount;
+    SetStatusText(*app, "Remove cracks..");
+    EXPECT_EQ(platform.presentCount, paints + 1);
+    RunFrame(*app);
+    EXPECT_EQ(app->statusText, "Flat Shading");
+}
+
+TEST_F(AppTest, ZoomKeysScaleTheZoom)
+{
+    HandleKeyDown(*app, key::kF3);
+    HandleKeyDown(*app, key::kF3);
+    EXPECT_NEAR(app->layout.zoom, 504.0f * 1.44f, 0.01f);
+    HandleKeyDown(*app, key::kNumpadMinus);
+    EXPECT_NEAR(app->layout.zoom, 504.0f * 1.44f * 0.8f, 0.01f);
+}
+
+TEST_F(AppTest, WhileACommandIsPendingOnlyTheFixedKeysWork)
+{
+    app->commands.pending = cmd::kRemoveCracks;
+    HandleKeyDown(*app, key::kSpace);
+    EXPECT_EQ(app->commands[cmd::kDisplayingModel], 0);
+    EXPECT_EQ(app->commands.pending.load(), cmd::kRemoveCracks);
+    HandleKeyDown(*app, key::kEscape);
+    EXPECT_TRUE(app->quit);
+    EXPECT_EQ(app->exitCode, 0);
+}
+
+TEST_F(AppTest, AMenuItemIsChosenOnlyByPressAndReleaseOnTheSameItem)
+{
+    const auto [cx, cy] = ItemPoint(cmd::kBackfaceCulling);
+    const auto [ox, oy] = ItemPoint(cmd::kSetCurrentObject);
+
+    Click(cx, cy);
+    EXPECT_EQ(app->commands[cmd::kBackfaceCulling], 0) << "one click steps off -> on";
+
+    // Pressed on one item, released on another: nothing is chosen...
+    HandleEvent(*app, Mouse(EventKind::kLeftDown, cx, cy));
+    HandleEvent(*app, Mouse(EventKind::kLeftUp, ox, oy));
+    EXPECT_EQ(app->commands[cmd::kBackfaceCulling], 0);
+    EXPECT_EQ(app->commands[cmd::kSetCurrentObject], 0);
+    // ...and a later release on the first item without a new press chooses nothing either.
+    HandleEvent(*app, Mouse(EventKind::kLeftUp, cx, cy));
+    EXPECT_EQ(app->commands[cmd::kBackfaceCulling], 0);
+    EXPECT_EQ(PressedMenuItem(app->menu), -1);
+
+    // While a command is pending the menu does not take a choice.
+    app->commands.pending = cmd::kRemoveCracks;
+    Click(cx, cy);
+    EXPECT_EQ(app->commands[cmd::kBackfaceCulling], 0);
+}
+
+TEST_F(AppTest, TheWheelScrollsTheMenuWithinItsLimits)
+{
+    const int32_t top = app->menu.items[0].y0;
+    WindowEvent wheel = Mouse(EventKind::kWheel, app->layout.viewWidth + 50, 100);
+    wheel.wheel = 120;
+    HandleEvent(*app, wheel);
+    EXPECT_EQ(app->menu.items[0].y0, top) << "already at the top";
+    wheel.wheel = -120;
+    HandleEvent(*app, wheel);
+    EXPECT_EQ(app->menu.items[0].y0, top - 60);
+    // Over the view the wheel leaves the menu alone.
+    wheel.x = 10;
+    HandleEvent(*app, wheel);
+    EXPECT_EQ(app->menu.items[0].y0, top - 60);
+}
+
+TEST_F(AppTest, ChoosingEditMeshLeavesTheBezierModeAndDropsTheAnalyses)
+{
+    app->commands.state[cmd::kSelectBezierObject] = 1;  // "pot"
+    app->commands.state[cmd::kMarkInsideVertices] = 1;
+    app->commands.state[cmd::kChunkOperations] = 3;
+    app->mesh.insideVertexBits.Reset(4);
+    HandleKeyDown(*app, 'V');
+    EXPECT_EQ(app->commands[cmd::kEditMesh], 1);
+    EXPECT_EQ(app->commands[cmd::kSelectBezierObject], 0);
+    EXPECT_EQ(app->commands[cmd::kChunkOperations], 3) << "kept by edit mesh";
+    EXPECT_EQ(app->commands[cmd::kMarkInsideVertices], 0);
+    EXPECT_TRUE(app->mesh.insideVertexBits.empty());
+
+    // "show chunks" keeps the analyses.
+    app->mesh.insideVertexBits.Reset(4);
+    ChooseAndDispatch(*app, cmd::kShowChunks);
+    EXPECT_FALSE(app->mesh.insideVertexBits.empty());
+    EXPECT_EQ(app->commands[cmd::kEditMesh], 1);
+}
+
+TEST_F(AppTest, ChooseDeformationResetsTheLatticeAndHandles)
+{
+    app->lattice.points[3].x = 5;
+    app->interaction.editSliders[4] = 77;
+    app->commands.state[cmd::kEditMesh] = 2;
+    // "zero edit values" with the deformation off: reset, but no mode is left.
+    ChooseAndDispatch(*app, cmd::kZeroEditValues);
+    EXPECT_EQ(app->lattice.points[3].x, app->lattice.rest[3].x);
+    EXPECT_EQ(app->interaction.editSliders, app->layout.editSliderRest);
+    EXPECT_EQ(app->commands[cmd::kEditMesh], 2);
+    ChooseAndDispatch(*app, cmd::kChooseDeformation);  // "patch"
+    EXPECT_EQ(app->commands[cmd::kEditMesh], 0);
+}
+
+TEST_F(AppTest, DraggingHandleTwoChangesOnlyItsSlot)
+{
+    app->commands.state[cmd::kChoosePartToEdit] = 1;
+    const int32_t x = app->layout.viewWidth + 100;
+    const int32_t y = app->layout.controlTop + 50;
+    // The control area names each handle's pixels by the fourth byte.
+    app->buffers.menuPanel[size_t(y) * app->layout.panelWidth + 100] = 0x02000000;
+    const std::array<int16_t, 17> before = app->interaction.editSliders;
+    HandleEvent(*app, Mouse(EventKind::kLeftDown, x, y));
+    EXPECT_EQ(app->interaction.draggedHandle, 2);
+    HandleEvent(*app, Mouse(EventKind::kMouseMove, x + 150, y + 30));
+    for (size_t slot = 0; slot < 17; ++slot)
+        EXPECT_EQ(app->interaction.editSliders[slot], slot == 2 ? 80 : before[slot]) << slot;
+    HandleEvent(*app, Mouse(EventKind::kLeftUp, x + 150, y + 30));
+    EXPECT_EQ(app->interaction.draggedHandle, 0);
+}
+
+TEST_F(AppTest, AClickOnTheObjectPicksItsChunkForTheStatistics)
+{
+    RunFrame(*app);
+    const int32_t vx = 300, vy = 200;
+    app->buffers.pick[size_t(vy) * app->layout.viewWidth + vx] = 5;
+    HandleEvent(*app, Mouse(EventKind::kLeftDown, vx, vy + kViewTop));
+    EXPECT_EQ(app->mesh.currentChunk, 5);
+    EXPECT_EQ(app->interaction.selectedElement, 6);
+    StatisticsLine lines[kMaxStatisticsLines];
+    const size_t n = ListStatistics(lines, app->mesh);
+    ASSERT_GE(n, 2u);
+    EXPECT_STREQ(lines[n - 2].text, "Current edition particle:");
+    EXPECT_STREQ(lines[n - 1].text, "5");
+}
+
+TEST_F(AppTest, ResizingBelowTheMinimumKeepsTheSmallestLayout)
+{
+    WindowEvent resize;
+    resize.kind = EventKind::kResize;
+    resize.x = 500;
+    resize.y = 300;
+    HandleEvent(*app, resize);
+    EXPECT_EQ(app->layout.viewWidth, 240);
+    EXPECT_EQ(app->layout.viewHeight, 368);
+    EXPECT_GE(app->buffers.color.size(), size_t(240 * 368));
+    EXPECT_EQ(app->layout.panelWidth, 400) << "the panel keeps its start-up layout";
+    RunFrame(*app);  // draws into the new buffers
+}
+
+TEST_F(AppTest, RotationFollowsTheAxisAndStops)
+{
+    RunFrame(*app);
+    EXPECT_EQ(app->viewRotation[0], 1);
+    HandleKeyDown(*app, key::kF12);  // axis "z": the second angle
+    RunFrame(*app);
+    EXPECT_EQ(app->viewRotation[1], 1);
+    HandleKeyDown(*app, key::kF11);  // "stop"
+    RunFrame(*app);
+    EXPECT_EQ(app->viewRotation[1], 1);
+}
+
+TEST_F(AppTest, FullSpeedStopsTheIdleSleep)
+{
+    EXPECT_TRUE(MayIdle(*app));
+    HandleKeyDown(*app, 'S');
+    EXPECT_FALSE(MayIdle(*app));
+}
+
+TEST_F(AppTest, OpeningAFileThatCannotBeReadSaysSo)
+{
+    platform.openAnswers.push_back(std::string("/nonexistent/object.ply"));
+    HandleKeyDown(*app, 'N');
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0], "File read error. ");
+    EXPECT_EQ(app->mesh.currentChunk, -1);
+}
+
+TEST_F(AppTest, MainLoopRunsFramesAndEndsOnEscape)
+{
+    WindowEvent space;
+    space.kind = EventKind::kKeyDown;
+    space.key = key::kSpace;
+    WindowEvent escape = space;
+    escape.key = key::kEscape;
+    platform.events = {space, escape};
+    EXPECT_EQ(MainLoop(*app), 0);
+    EXPECT_EQ(app->frameCount, 2u);
+    EXPECT_EQ(app->statusText, "Flat Shading");
+}
+
+}  // namespace

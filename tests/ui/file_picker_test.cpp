@@ -1,0 +1,159 @@
+#include "ui/file_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr FileFilter kFilters[] = {
+    {"Stanford binary objects (*.ply)", "*.ply"},
+    {"All files (*.*)", "*.*"},
+};
+
+class FilePickerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() /
+               ("veskaro_picker_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "models");
+        for (const char* name : {"b.PLY", "a.ply", "notes.txt", ".hidden.ply", "models/c.ply"})
+            std::ofstream(root / name) << "x";
+        memory.directory = root.string();
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const PickerEntry& e : picker.entries)
+            names.push_back(e.isDirectory ? e.name + "/" : e.name);
+        return names;
+    }
+    PickerOutcome Key(uint32_t key)
+    {
+        WindowEvent e;
+        e.kind = EventKind::kKeyDown;
+        e.key = key;
+        return HandlePickerEvent(picker, memory, e);
+    }
+    PickerOutcome Type(const std::string& text)
+    {
+        WindowEvent e;
+        e.kind = EventKind::kText;
+        e.text = text;
+        return HandlePickerEvent(picker, memory, e);
+    }
+
+    fs::path root;
+    FilePickerMemory memory;
+    FilePicker picker;
+};
+
+TEST_F(FilePickerTest, ListsFoldersThenMatchingFilesAndSwitchesFilters)
+{
+    OpenFilePicker(picker, memory, kFilters);
+    // Hidden files are left out; the extension matches in any letter case.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"../", "models/", "a.ply", "b.PLY"}));
+    Key(keycode::kTab);
+    EXPECT_EQ(memory.filterIndex, 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"../", "models/", "a.ply", "b.PLY", "notes.txt"}));
+}
+
+TEST_F(FilePickerTest, KeyboardChoosesAFileAndEntersFolders)
+{
+    OpenFilePicker(picker, memory, kFilters);
+    Key(keycode::kDown);  // "../"
+    Key(keycode::kDown);  // "models/"
+    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kOpen);
+    EXPECT_EQ(fs::path(memory.directory), root / "models");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"../", "c.ply"}));
+    Key(keycode::kDown);
+    Key(keycode::kDown);
+    EXPECT_EQ(memory.name, "c.ply") << "selecting a file puts its name in the field";
+    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kChosen);
+    EXPECT_EQ(fs::path(picker.chosen), root / "models" / "c.ply");
+
+    // Backspace with an empty name goes up one folder.
+    memory.name.clear();
+    Key(keycode::kBackspace);
+    EXPECT_EQ(fs::path(memory.directory), root);
+}
+
+TEST_F(FilePickerTest, TypedNamesAreOpenedRelativeToTheFolder)
+{
+    OpenFilePicker(picker, memory, kFilters);
+    Type("models/c.ply");
+    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kChosen);
+    EXPECT_EQ(fs::path(picker.chosen), root / "models" / "c.ply");
+
+    // A name that does not exist is refused with a note, and the dialog stays open.
+    OpenFilePicker(picker, memory, kFilters);
+    memory.name = "missing.ply";
+    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kOpen);
+    EXPECT_FALSE(picker.message.empty());
+    // Typing drops characters that are not printable ASCII.
+    memory.name.clear();
+    Type("a\x01\xC3\xA9.ply");
+    EXPECT_EQ(memory.name, "a.ply");
+    EXPECT_EQ(Key(keycode::kEscape), PickerOutcome::kCancelled);
+}
+
+TEST_F(FilePickerTest, RemembersFolderNameAndFilter)
+{
+    OpenFilePicker(picker, memory, kFilters);
+    Key(keycode::kTab);
+    Type("models/c.ply");
+    ASSERT_EQ(Key(keycode::kEnter), PickerOutcome::kChosen);
+
+    FilePicker again;
+    OpenFilePicker(again, memory, kFilters);
+    EXPECT_EQ(fs::path(memory.directory), root / "models");
+    EXPECT_EQ(memory.name, "c.ply");
+    EXPECT_EQ(memory.filterIndex, 1);
+    ASSERT_GE(again.selected, 0);
+    EXPECT_EQ(again.entries[size_t(again.selected)].name, "c.ply");
+}
+
+TEST_F(FilePickerTest, MouseSelectsThenOpensOnASecondClick)
+{
+    OpenFilePicker(picker, memory, kFilters);
+    std::vector<uint32_t> pixels(320 * 400);
+    DrawFilePicker({pixels.data(), 320, 400}, picker, memory, kNarrowCell);
+    // Rows of the list: find "a.ply" by clicking down the list until it is selected.
+    WindowEvent click;
+    click.kind = EventKind::kLeftDown;
+    click.x = 40;
+    int row = -1;
+    for (int y = 0; y < 400 && row < 0; ++y) {
+        click.y = y;
+        FilePicker probe = picker;
+        FilePickerMemory m = memory;
+        HandlePickerEvent(probe, m, click);
+        if (probe.selected >= 0 && probe.entries[size_t(probe.selected)].name == "a.ply")
+            row = y;
+    }
+    ASSERT_GE(row, 0);
+    click.y = row;
+    EXPECT_EQ(HandlePickerEvent(picker, memory, click), PickerOutcome::kOpen);
+    EXPECT_EQ(HandlePickerEvent(picker, memory, click), PickerOutcome::kChosen);
+    EXPECT_EQ(fs::path(picker.chosen), root / "a.ply");
+}
+
+TEST(MatchesFilter, Patterns)
+{
+    EXPECT_TRUE(MatchesFilter("x.3DS", "*.3ds"));
+    EXPECT_TRUE(MatchesFilter("noextension", "*.*"));
+    EXPECT_TRUE(MatchesFilter("a.raw", "*.bmp;*.raw"));
+    EXPECT_FALSE(MatchesFilter("a.ply.bak", "*.ply"));
+    EXPECT_FALSE(MatchesFilter("ply", "*.ply"));
+}
+
+}  // namespace
