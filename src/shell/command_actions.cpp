@@ -23,8 +23,13 @@ void DiscardMeshAnalyses(App& app)
 
 // --- view -------------------------------------------------------------------------------
 
-void ZoomIn(void* c, int) { AppOf(c).layout.zoom *= 1.2f; }
-void ZoomOut(void* c, int) { AppOf(c).layout.zoom *= 0.8f; }
+void ZoomBy(App& app, float factor)
+{
+    app.layout.zoom *= factor;
+    Trace(app, "zoom: %.3f", double(app.layout.zoom));
+}
+void ZoomIn(void* c, int) { ZoomBy(AppOf(c), 1.2f); }
+void ZoomOut(void* c, int) { ZoomBy(AppOf(c), 0.8f); }
 
 // --- texture coordinates -------------------------------------------------------------------
 

@@ -34,6 +34,7 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     layout.zoom = float(layout.viewHeight) / 2.0f;
 
     RedrawMenu(*app);  // shown beside the open dialog already
+    Trace(*app, "view: %dx%d", layout.viewWidth, layout.viewHeight);
     LoadFirstObject(*app);
     // FIXME: lights, light maps, bump map, stripes, spot lights and the fur map are made
     // here once the texture maps and lights land.
