@@ -341,8 +341,12 @@ TEST_F(WindowTest, OpenDialogChoosesATypedFile)
         GTEST_SKIP() << "test data missing: " << file;
     StartViewer({});
     ASSERT_TRUE(WaitForLine("view: " + std::to_string(kScreenWidth - 400) + "x728")) << ReadFile(trace);
+    // Type only once the dialog is on the screen: its title is drawn in yellow.
+    const Screen shown = ShotWhen([](const Screen& s) {
+        return s.CountNonBlack(8, kViewTop + 8, 80, kViewTop + 20) > 10;
+    });
+    ASSERT_GT(shown.CountNonBlack(8, kViewTop + 8, 80, kViewTop + 20), 10);
     Xdotool({"mousemove", "200", "200"});
-    std::this_thread::sleep_for(200ms);
     Xdotool({"type", "--delay", "5", file});
     Xdotool({"key", "Return"});
     EXPECT_TRUE(WaitForLine("picker: " + fs::canonical(file).string())) << ReadFile(trace);
