@@ -15,6 +15,9 @@
 
 namespace {
 
+// Exit status when there is no display: scripts/run then renders to a file instead.
+constexpr int kNoDisplayStatus = 3;
+
 int RunViewer(int argc, char** argv)
 {
     const uint64_t start = os::MonotonicMicros();
@@ -32,7 +35,7 @@ int RunViewer(int argc, char** argv)
     std::unique_ptr<SdlPlatform> window = SdlPlatform::Create();
     if (!window) {
         std::fprintf(stderr, "veskaro: no display to open the window on (try --render)\n");
-        return 1;
+        return kNoDisplayStatus;
     }
     PickerPlatform platform(*window);
     command.options.startMicros = start;
@@ -41,7 +44,7 @@ int RunViewer(int argc, char** argv)
 #else
     (void)start;
     std::fprintf(stderr, "veskaro: built without a window (try --render)\n");
-    return 1;
+    return kNoDisplayStatus;
 #endif
 }
 

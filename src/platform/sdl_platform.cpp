@@ -53,6 +53,11 @@ void ShowFatalText(const char* text)
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create()
 {
+    // The window only receives finished pixels: the plain window-system framebuffer is all
+    // it needs. note: without this hint SDL may back the window surface with a GPU
+    // renderer, whose start-up (a software OpenGL where there is no GPU) costs more than
+    // half a second before the first frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
