@@ -326,7 +326,7 @@ void DrawFilePicker(Bitmap32 target, FilePicker& p, const FilePickerMemory& memo
              index == p.selected ? kHeadingColour : kTextColour);
     }
     const std::string nameLabel = "File name: ";
-    text(8, g.nameTop, nameLabel + FitTail(memory.name + "_", columns - int(nameLabel.size())),
+    text(8, g.nameTop, nameLabel + FitTail(memory.name + "|", columns - int(nameLabel.size())),
          kTextColour);
     if (!p.filters.empty()) {
         const FileFilter& f = p.filters[size_t(memory.filterIndex)];
