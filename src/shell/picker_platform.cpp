@@ -20,7 +20,7 @@ std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> f
     FilePicker picker;
     OpenFilePicker(picker, memory, filters);
     const std::string savedStatus = app.statusText;
-    SetStatusText(app, "Open: arrows, Enter, Tab for the type, Escape to cancel");
+    SetStatusText(app, "Choose a file (Esc: cancel)");
     std::optional<std::string> result;
     for (bool open = true; open;) {
         DrawFilePicker(ViewBitmap(app.buffers, app.layout), picker, memory, app.layout.fontCell);
