@@ -57,10 +57,5 @@ inline GeneratedMesh LargeTorus() { return Torus(500, 1000); }
 
 inline void InstallGenerated(Mesh& mesh, const GeneratedMesh& g)
 {
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
-    mesh.vertexCount = uint32_t(g.vertices.size());
-    mesh.faceCount = uint32_t(g.faces.size());
-    AllocateMeshArrays(mesh, tags::kAll);
-    CopyElements(mesh.vertices.data(), g.vertices.data(), g.vertices.size());
-    CopyElements(mesh.faces.data(), g.faces.data(), g.faces.size());
+    InstallMeshArrays(mesh, g.vertices, g.faces);
 }

@@ -186,18 +186,23 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
     return true;
 }
 
-void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
-                 Progress& progress)
+void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces)
 {
     ReleaseMeshArrays(mesh, tags::kFreeAll);
     mesh.vertexCount = uint32_t(vertices.size());
     mesh.faceCount = uint32_t(faces.size());
+    AllocateMeshArrays(mesh, tags::kAll);
+    CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
+    CopyElements(mesh.faces.data(), faces.data(), faces.size());
+}
+
+void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
+                 Progress& progress)
+{
     mesh.joinedVertexCount = 0;
     mesh.joinedFaceCount = 0;
     mesh.currentChunk = -1;
     DiscardAnalyses(mesh);
-    AllocateMeshArrays(mesh, tags::kAll);
-    CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
-    CopyElements(mesh.faces.data(), faces.data(), faces.size());
+    InstallMeshArrays(mesh, vertices, faces);
     RebuildMeshData(mesh, tags::kFirst, progress);
 }
