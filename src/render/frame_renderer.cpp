@@ -57,13 +57,13 @@ TextureChoice ChooseTexture(const FrameContext& frame)
 
 // Texture coordinates as the walkers take them; kept far inside the float-to-int range so
 // an extreme texture scale cannot turn a texel index into undefined behaviour.
-inline float LimitUv(float x) { return std::fmin(std::fmax(x, -1.0e6f), 1.0e6f); }
+inline float LimitUv(float x) { return ClampFloat(x, -1.0e6f, 1.0e6f); }
 
 // A light-map texel addressed by a view-space normal: row 255 ny + 255, column 255 nx + 255.
 inline uint32_t SphereLightTexel(const uint32_t* map, Vec3 n)
 {
-    const int32_t row = std::clamp(RoundToInt(std::fmin(std::fmax(255.0f * n.y + 255.0f, 0.0f), 511.0f)), 0, 511);
-    const int32_t column = std::clamp(RoundToInt(std::fmin(std::fmax(255.0f * n.x + 255.0f, 0.0f), 511.0f)), 0, 511);
+    const int32_t row = RoundToInt(ClampFloat(255.0f * n.y + 255.0f, 0.0f, 511.0f));
+    const int32_t column = RoundToInt(ClampFloat(255.0f * n.x + 255.0f, 0.0f, 511.0f));
     return map[row * kLightMapSize + column];
 }
 
@@ -104,6 +104,52 @@ Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
         c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) + d32 * float(light.colourC[j]));
     c[3] = 0.0f;
     return c;
+}
+
+// What the vertex pass computes besides the walker positions.
+enum class VertexShade : uint8_t { kNone, kLightMap, kSpotLight };
+
+struct VertexPassJob {
+    FrameContext* frame;
+    VertexShade shade;
+    uint32_t partCount;
+};
+
+// Per vertex, once per frame: the walker position and, for the light-map modes, the colour
+// (from the sphere light map by the view normal, or by the spot-light formula).
+void VertexPass(void* context, uint32_t parameter)
+{
+    const VertexPassJob& job = *static_cast<const VertexPassJob*>(context);
+    const Mesh& mesh = job.frame->mesh;
+    ViewBuffers& b = job.frame->buffers;
+    const uint32_t part = parameter & 0xFF;
+    const uint32_t first = uint32_t(uint64_t(mesh.vertexCount) * part / job.partCount);
+    const uint32_t last = uint32_t(uint64_t(mesh.vertexCount) * (part + 1) / job.partCount);
+    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    ScreenPoint* points = b.vertexPoints.data();
+    Float4* shades = b.vertexShades.data();
+    const uint32_t* lightMap = job.frame->lights.sphereLightMap.data();
+    for (uint32_t v = first; v < last; ++v)
+        points[v] = ToScreenPoint(screen[v].x, screen[v].y);
+    if (job.shade == VertexShade::kLightMap) {
+        for (uint32_t v = first; v < last; ++v)
+            shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
+    } else if (job.shade == VertexShade::kSpotLight) {
+        for (uint32_t v = first; v < last; ++v)
+            shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
+    }
+}
+
+void RunVertexPass(FrameContext& frame, VertexShade shade)
+{
+    ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
+    // Starting threads costs about 0.1 ms: only worth it for large objects.
+    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u};
+    if (job.partCount == 1)
+        VertexPass(&job, 0);
+    else
+        ParallelRun(VertexPass, &job, 0, int32_t(job.partCount));
 }
 
 void DrawNodes(FrameContext& frame)
@@ -166,10 +212,10 @@ void MotionBlurFade(uint32_t* color, int32_t width, int32_t height)
 {
     const size_t w = size_t(width);
     if (height < 4) {
-        std::fill(color, color + w * size_t(height), 0u);
+        Fill32(color, w * size_t(height), 0u);
         return;
     }
-    std::fill(color, color + w, 0u);
+    Fill32(color, w, 0u);
     const __m128i one = _mm_set1_epi8(1);
     // In place and in address order: the row above and the group to the left already hold
     // this frame's values, which smears the picture down and to the right.
@@ -183,7 +229,7 @@ void MotionBlurFade(uint32_t* color, int32_t width, int32_t height)
         const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
         _mm_storeu_si128(g, _mm_subs_epu8(mean, one));
     }
-    std::fill(color + end, color + end + w, 0u);
+    Fill32(color + end, w, 0u);
 }
 
 void DepthPrepass(const Mesh& mesh, TagCode tag, const Vec3* positions, DepthSpanRoutine span,
@@ -239,6 +285,7 @@ void TriangleWorker(void* context, uint32_t parameter)
 
     const bool environment = parameter & kEnvironmentBit;
     const bool haveChunks = mesh.faceChunk.size() >= mesh.faceCount;
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
     const Vec3* screen = mesh.screenVertices.data();
     const Vec3* normals = mesh.viewVertexNormals.data();
     const TexCoord* uv = mesh.texCoords.data();
@@ -250,7 +297,7 @@ void TriangleWorker(void* context, uint32_t parameter)
         const Face face = mesh.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k)
-            tri.p[k] = ToScreenPoint(screen[corner[k]].x, screen[corner[k]].y);
+            tri.p[k] = points[corner[k]];
         if (OutsideRows(tri.p, region))
             continue;
         for (int k = 0; k < 3; ++k) {
@@ -297,12 +344,11 @@ void ClassicWorker(void* context, uint32_t parameter)
     const FlatSpanData flat{targets.color, targets.depth, targets.width, region.y0, region.y1};
 
     const uint8_t flags = kModeFlags[job.mode];
-    const bool spot = job.mode == 0;
-    const bool vertexColour = flags & mode_flags::kVertexColour;
-    const SpanRoutine shaded = job.mode == 6 ? ColorTexturedSpan : ColorSpan;
-    const uint32_t* lightMap = frame.lights.sphereLightMap.data();
+    const bool shaded = job.mode == 0 || (flags & mode_flags::kVertexColour);
+    const SpanRoutine span = job.mode == 6 ? ColorTexturedSpan : ColorSpan;
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
+    const Float4* shades = frame.buffers.vertexShades.data();
     const Vec3* screen = mesh.screenVertices.data();
-    const Vec3* normals = mesh.viewVertexNormals.data();
     const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
     float z[3];
@@ -312,28 +358,24 @@ void ClassicWorker(void* context, uint32_t parameter)
         const Face face = mesh.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k)
-            tri.p[k] = ToScreenPoint(screen[corner[k]].x, screen[corner[k]].y);
+            tri.p[k] = points[corner[k]];
         if (OutsideRows(tri.p, region))
             continue;
-        if (spot || vertexColour) {
+        if (shaded) {
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = corner[k];
-                tri.a[k] = spot ? SpotLightColour(frame.lights, screen[v], normals[v])
-                                : ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
+                tri.a[k] = shades[v];
                 tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
             }
-            RasterizeTriangle(tri, shaded, targets, 0);
+            RasterizeTriangle(tri, span, targets, 0);
             continue;
         }
-        // Flat: the mean of the three corners' light-map colours, per byte.
+        // Flat: the mean of the three corners' light-map colours, per byte, (c0 + c1 + c2) *
+        // 0x5555 >> 16 (which is the sum / 3 rounded down except just below multiples of 3).
+        const Float4 sum = shades[face.a] + shades[face.b] + shades[face.c];
         uint32_t colour = 0;
-        const uint32_t c0 = SphereLightTexel(lightMap, normals[face.a]);
-        const uint32_t c1 = SphereLightTexel(lightMap, normals[face.b]);
-        const uint32_t c2 = SphereLightTexel(lightMap, normals[face.c]);
-        for (int shift = 0; shift < 32; shift += 8) {
-            const uint32_t sum = ((c0 >> shift) & 0xFF) + ((c1 >> shift) & 0xFF) + ((c2 >> shift) & 0xFF);
-            colour |= ((sum * 0x5555u) >> 16) << shift;
-        }
+        for (int k = 0; k < 3; ++k)
+            colour |= ((uint32_t(sum[k]) * 0x5555u) >> 16) << (8 * k);
         for (int k = 0; k < 3; ++k)
             z[k] = screen[corner[k]].z;
         RasterizeDepthTriangle(tri.p, z, FlatSpan, colour, &flat);
@@ -355,17 +397,15 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.motionBlur)
             MotionBlurFade(buffers.color.data(), W, H);
         else
-            std::fill(buffers.color.begin(), buffers.color.begin() + pixels,
-                      mode == kModeFur ? 0xFFFFFFFFu : 0u);
+            Fill32(buffers.color.data(), pixels, mode == kModeFur ? 0xFFFFFFFFu : 0u);
     }
 
     if (mesh.vertexCount != 0) {
-        std::fill(buffers.depth.begin(), buffers.depth.begin() + (mode == kModeWeighted ? 4 : 1) * pixels,
-                  kFarDepth);
+        Fill32(buffers.depth.data(), (mode == kModeWeighted ? 4 : 1) * pixels, std::bit_cast<uint32_t>(kFarDepth));
         UpdateViewTransform(view, mesh, settings.tools);
         if (settings.showRpShadows)
             RunStage(frame, FrameStage::kLightDepthImages);
-        std::fill(buffers.shadowMask.begin(), buffers.shadowMask.end(), 0u);
+        Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
         if (settings.displayShadow) {
             // The ground the planar shadow falls on: the texture tiled over the view, or the
             // fractal as computed at view size.
@@ -382,9 +422,13 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         }
         PlaceInView(view, mesh, settings.tools);
         if (bezierOwnsView)
-            std::fill(buffers.color.begin(), buffers.color.begin() + pixels, 0u);
+            Fill32(buffers.color.data(), pixels, 0u);
         RunStage(frame, FrameStage::kAnimation);
 
+        if ((flags & (mode_flags::kLightMap | mode_flags::kEnvironment)) || mode == kModeTextureMapping)
+            RunVertexPass(frame, mode == 0                      ? VertexShade::kSpotLight
+                                 : (flags & mode_flags::kLightMap) ? VertexShade::kLightMap
+                                                                   : VertexShade::kNone);
         FrameJob job{&frame, mode, 1, {}};
         const bool single = settings.workerCount == 1;
         if (flags & mode_flags::kDirect) {

@@ -8,35 +8,27 @@
 
 ScreenPoint ToScreenPoint(float x, float y)
 {
-    // Clamped as floats first: the conversion of a far-off or NaN value must not overflow
-    // (fmax/fmin turn NaN into the bound).
-    const float cx = std::fmin(std::fmax(x, -32768.0f), 32767.0f);
-    const float cy = std::fmin(std::fmax(y, -32768.0f), 32767.0f);
-    return {RoundToInt(cx), RoundToInt(cy)};
+    // Clamped as floats first, so that a far-off or NaN value cannot overflow.
+    return {RoundToInt(ClampFloat(x, -32768.0f, 32767.0f)), RoundToInt(ClampFloat(y, -32768.0f, 32767.0f))};
 }
 
 namespace {
 
-// Three corners sorted top to bottom by a bubble that never swaps equal rows, so corners on
-// one row keep their order: which of them is the middle one decides where the lower half
-// restarts.
+// Three corners sorted top to bottom, never swapping corners on one row, so corners on one
+// row keep their order: which of them is the middle one decides where the lower half
+// restarts. (Three compare-exchanges give the same order as bubbling until nothing moves.)
 void SortCorners(int32_t order[3], const ScreenPoint p[3])
 {
-    order[0] = 0;
-    order[1] = 1;
-    order[2] = 2;
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        if (p[order[0]].y > p[order[1]].y) {
-            std::swap(order[0], order[1]);
-            swapped = true;
-        }
-        if (p[order[1]].y > p[order[2]].y) {
-            std::swap(order[1], order[2]);
-            swapped = true;
-        }
-    }
+    int32_t a = 0, b = 1, c = 2;
+    if (p[a].y > p[b].y)
+        std::swap(a, b);
+    if (p[b].y > p[c].y)
+        std::swap(b, c);
+    if (p[a].y > p[b].y)
+        std::swap(a, b);
+    order[0] = a;
+    order[1] = b;
+    order[2] = c;
 }
 
 // 22.10 fixed-point x step per row; only used for edges that span at least one row.

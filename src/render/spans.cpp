@@ -41,8 +41,23 @@ void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t val
         return;
     uint32_t* values = d.values + size_t(y) * size_t(d.width);
     float* depth = d.depth + size_t(y) * size_t(d.width);
-    float z = row.z;
-    for (int32_t x = row.xl; x < row.xr; ++x, z += row.dz) {
+    int32_t x = row.xl;
+    // Four pixels at a time; z at pixel xl + k is z + k dz, stepped by 4 dz.
+    __m128 z4 = _mm_add_ps(_mm_set1_ps(row.z), _mm_mul_ps(_mm_set1_ps(row.dz), _mm_setr_ps(0, 1, 2, 3)));
+    const __m128 step4 = _mm_set1_ps(4.0f * row.dz);
+    const __m128i value4 = _mm_set1_epi32(int32_t(value));
+    for (; x + 4 <= row.xr; x += 4, z4 = _mm_add_ps(z4, step4)) {
+        const __m128 stored = _mm_loadu_ps(depth + x);
+        const __m128 nearer = _mm_cmple_ps(z4, stored);
+        const int hits = _mm_movemask_ps(nearer);
+        if (hits == 0)
+            continue;
+        _mm_storeu_ps(depth + x, _mm_blendv_ps(stored, z4, nearer));
+        __m128i* v = reinterpret_cast<__m128i*>(values + x);
+        _mm_storeu_si128(v, _mm_blendv_epi8(_mm_loadu_si128(v), value4, _mm_castps_si128(nearer)));
+    }
+    float z = _mm_cvtss_f32(z4);
+    for (; x < row.xr; ++x, z += row.dz) {
         if (z <= depth[x]) {
             depth[x] = z;
             values[x] = value;
@@ -132,7 +147,7 @@ void TexturedSpan(const SpanInput& s, const SpanTargets& tg)
 {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
-    ShadedLoop(s, tg, [=](Float4, Float4 t) { return BilinearTexel8(t[0], t[1], texture, tex); });
+    ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8(t[0], t[1], texture, tex); });
 }
 
 void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
@@ -140,7 +155,7 @@ void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
-        return ModulateBytes(BilinearTexel8(t[0], t[1], texture, tex), PackColor(a));
+        return ModulateBytes(FilterTexel8(t[0], t[1], texture, tex), PackColor(a));
     });
 }
 
@@ -170,29 +185,7 @@ void NormalSpan(const SpanInput& s, const SpanTargets& tg)
 
 uint32_t BilinearTexel8(float u, float v, const uint32_t* texture, TexParams tex)
 {
-    // note: the integer part is taken toward minus infinity. Truncation toward zero would
-    // give fractions below 0 for negative coordinates (a large texture scale puts vertices
-    // there) and so weights outside 0..255 that overflow the channels.
-    const float fu0 = std::floor(u), fv0 = std::floor(v);
-    const float fu = u - fu0, fv = v - fv0;
-    const int32_t iu = RoundToInt(fu0), iv = RoundToInt(fv0);
-    const int32_t w00 = RoundToInt((1.0f - fu) * (1.0f - fv) * 255.0f);
-    const int32_t w10 = RoundToInt(fu * (1.0f - fv) * 255.0f);
-    const int32_t w01 = RoundToInt((1.0f - fu) * fv * 255.0f);
-    const int32_t w11 = RoundToInt(fu * fv * 255.0f);
-    const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
-    const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
-    const __m128i t00 = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(texture[i])));
-    const __m128i t10 = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask])));
-    const __m128i t01 = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(texture[j])));
-    const __m128i t11 = _mm_cvtepu8_epi32(_mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask])));
-    __m128i sum = _mm_mullo_epi32(t00, _mm_set1_epi32(w00));
-    sum = _mm_add_epi32(sum, _mm_mullo_epi32(t10, _mm_set1_epi32(w10)));
-    sum = _mm_add_epi32(sum, _mm_mullo_epi32(t01, _mm_set1_epi32(w01)));
-    sum = _mm_add_epi32(sum, _mm_mullo_epi32(t11, _mm_set1_epi32(w11)));
-    sum = _mm_srli_epi32(sum, 8);
-    const __m128i words = _mm_packus_epi32(sum, sum);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    return FilterTexel8(u, v, texture, tex);
 }
 
 Float4 BilinearTexel(float fu, float fv, uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11)

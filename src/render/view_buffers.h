@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/block.h"
+#include "render/raster.h"
 
 inline constexpr float kFarDepth = 60000.1f;  // the cleared depth (bits 0x476A601A)
 
@@ -18,7 +19,17 @@ struct ViewBuffers {
     Block<uint32_t> shadowMask;  // one bit per pixel: (W H) / 32 + 1 words
     Block<uint8_t> handleMarks;  // two flag bits per pixel: the tessellation-area handles
     Block<uint32_t> fractal;     // the fractal texture at view size; kept between frames
+
+    // Results of the frame's vertex pass, one per vertex, so that the workers do per-vertex
+    // work once instead of once per face corner: the walker position and the colour of the
+    // light-map modes. Grown with the object, never per frame.
+    Block<ScreenPoint> vertexPoints;
+    Block<Float4> vertexShades;
 };
+
+// Makes room for the vertex pass of an object of vertexCount vertices (keeps the blocks when
+// they are large enough).
+void ReserveVertexScratch(ViewBuffers& buffers, uint32_t vertexCount);
 
 // Allocates every buffer for a width x height view (both multiples of 8), or keeps them when
 // the size is unchanged. Colour, depth and pick start cleared (0, far, none).
