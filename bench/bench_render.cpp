@@ -151,8 +151,9 @@ void RenderArguments(benchmark::internal::Benchmark* b)
     for (int mesh : {kHeart, kSurface70k, kSurface1M})
         for (int mode = 0; mode <= 8; ++mode)
             b->Args({mesh, mode, 0});
-    // One thread against the split, to show what starting the workers each frame costs.
-    for (int mode : {1, 2, 5})
+    // One thread against the split, to show what the split gains and what starting the
+    // workers each frame costs.
+    for (int mode = 0; mode <= 8; ++mode)
         b->Args({kHeart, mode, 1});
 }
 

@@ -114,6 +114,21 @@ int16_t SliderDelta(const ViewState& view, int32_t k)
     return int16_t(uint16_t(view.editSliders[k]) - uint16_t(view.editSliderRest[k]));
 }
 
+void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splinesObjects,
+                      uint8_t customAngleZ, uint8_t customAngleY)
+{
+    if (splinesObjects || axle == RotaryAxle::kCustom) {
+        view.angleZ = customAngleZ;
+        view.angleY = customAngleY;
+    } else if (advance) {
+        uint32_t& angle = axle == RotaryAxle::kY ? view.angleY : axle == RotaryAxle::kZ ? view.angleZ : view.angleX;
+        angle += 1;
+    }
+    view.angleY &= 0xFF;
+    view.angleZ &= 0xFF;
+    view.angleX &= 0xFF;
+}
+
 void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
 {
     view.viewMatrix = RotationMatrix(uint8_t(view.angleZ), uint8_t(view.angleY), uint8_t(view.angleX));

@@ -65,6 +65,17 @@ void SetViewCentre(ViewState& view, int32_t width, int32_t height);
 // The slider delta D(k) = editSliders[k] - editSliderRest[k] as a 16-bit difference.
 int16_t SliderDelta(const ViewState& view, int32_t k);
 
+// The state of "rotary axle": the axis the object turns about by itself, or the custom
+// angles of the mouse.
+enum class RotaryAxle : uint8_t { kY, kZ, kX, kCustom };
+
+// The frame driver's step after each rendered frame. Without a spline object and with a
+// chosen axis, that angle grows by 1 when `advance` ("run / stop" is "run" and "edit mesh"
+// is "off"); with the custom axle or a spline object angleZ and angleY are taken from the
+// custom angles instead. Every slot is then masked to its low byte.
+void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splinesObjects,
+                      uint8_t customAngleZ, uint8_t customAngleY);
+
 // The states of the commands and the seams of the tools the view transform consults.
 // A tool that is not built yet leaves its routine null; its state then has no effect.
 struct ViewTools {

@@ -152,3 +152,19 @@ TEST(ViewTransform, StalePickIsIgnored)
             ASSERT_TRUE(Same(mesh.screenVertices[i], plain[i]));
     }
 }
+
+TEST(ViewTransform, AutoRotationStepsAndWraps)
+{
+    ViewState view;
+    InitViewState(view, 64, 48);
+    view.angleX = 255;
+    StepAutoRotation(view, RotaryAxle::kX, true, false, 0, 0);
+    EXPECT_EQ(view.angleX, 0u);  // the byte wraps
+    StepAutoRotation(view, RotaryAxle::kY, false, false, 0, 0);
+    EXPECT_EQ(view.angleY, 0u);  // stopped, or editing: no step
+    StepAutoRotation(view, RotaryAxle::kY, true, false, 0, 0);
+    EXPECT_EQ(view.angleY, 1u);
+    StepAutoRotation(view, RotaryAxle::kY, true, true, 9, 7);  // a spline object: custom angles
+    EXPECT_EQ(view.angleZ, 9u);
+    EXPECT_EQ(view.angleY, 7u);
+}
