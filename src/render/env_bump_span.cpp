@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/pixel_ops.h"
+#include "render/triangle_walk.h"
 
 namespace {
 
@@ -68,4 +69,23 @@ void DoubleTextureSpan(const SpanInput& s, const SpanTargets& tg)
 void BumpTextureSpan(const SpanInput& s, const SpanTargets& tg)
 {
     EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
+}
+
+void EnvTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kEnv>(s, tg); });
+}
+void BumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBump>(s, tg); });
+}
+void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kDouble>(s, tg); });
+}
+void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBumpTexture>(s, tg); });
 }

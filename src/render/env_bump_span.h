@@ -19,3 +19,9 @@ void BumpSpan(const SpanInput& span, const SpanTargets& targets);
 void DoubleTextureSpan(const SpanInput& span, const SpanTargets& targets);
 // "Bump and Texture Mapping Pararell": the bumped spot-light texel times the texel at (u, v).
 void BumpTextureSpan(const SpanInput& span, const SpanTargets& targets);
+
+// RasterizeTriangle with each of the four spans built in.
+void EnvTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void BumpTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void DoubleTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void BumpTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);

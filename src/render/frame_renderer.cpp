@@ -17,12 +17,12 @@
 
 namespace {
 
-// The span of each mode drawn by TriangleWorker; null where the mode's span is not part of
-// this renderer yet (its faces are then skipped).
-constexpr SpanRoutine kTriangleSpans[kShadingModeCount] = {
-    nullptr,      nullptr,  nullptr,      EnvSpan, BumpSpan, TexturedSpan, nullptr, DoubleTextureSpan,
-    BumpTextureSpan, nullptr, nullptr, nullptr, nullptr,  nullptr,      nullptr, nullptr,
-    nullptr,      nullptr,  nullptr,      nullptr, nullptr,  nullptr,
+// The rasterizer (walker with its span built in) of each mode drawn by TriangleWorker; null
+// where the mode's span is not part of this renderer yet (its faces are then skipped).
+constexpr TriangleRasterizer kTriangleRasterizers[kShadingModeCount] = {
+    nullptr, nullptr, nullptr, EnvTriangle, BumpTriangle, TexturedTriangle, nullptr, DoubleTextureTriangle,
+    BumpTextureTriangle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
 struct FrameJob {
@@ -264,13 +264,13 @@ void TriangleWorker(void* context, uint32_t parameter)
     const uint32_t index = parameter & 0xFF;
     const ScreenRegion region = job.regions[index];
 
-    const SpanRoutine span = kTriangleSpans[job.mode];
+    const TriangleRasterizer rasterize = kTriangleRasterizers[job.mode];
     const TextureChoice tex = ChooseTexture(frame);
     if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
         frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, region);
     // The glass and depth-peeling pre-passes belong to spans that are not part of this
     // renderer yet; a mode without a span draws nothing.
-    if (!span)
+    if (!rasterize)
         return;
 
     SpanTargets targets;
@@ -307,7 +307,7 @@ void TriangleWorker(void* context, uint32_t parameter)
                                    : Float4{n.x, n.y, n.z, 0.0f};
             tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
         }
-        RasterizeTriangle(tri, span, targets, tint);
+        rasterize(tri, targets, tint);
     }
 }
 
@@ -345,7 +345,7 @@ void ClassicWorker(void* context, uint32_t parameter)
 
     const uint8_t flags = kModeFlags[job.mode];
     const bool shaded = job.mode == 0 || (flags & mode_flags::kVertexColour);
-    const SpanRoutine span = job.mode == 6 ? ColorTexturedSpan : ColorSpan;
+    const TriangleRasterizer rasterize = job.mode == 6 ? ColorTexturedTriangle : ColorTriangle;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
     const Float4* shades = frame.buffers.vertexShades.data();
     const Vec3* screen = mesh.screenVertices.data();
@@ -367,7 +367,7 @@ void ClassicWorker(void* context, uint32_t parameter)
                 tri.a[k] = shades[v];
                 tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
             }
-            RasterizeTriangle(tri, span, targets, 0);
+            rasterize(tri, targets, 0);
             continue;
         }
         // Flat: the mean of the three corners' light-map colours, per byte, (c0 + c1 + c2) *

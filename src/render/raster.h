@@ -72,6 +72,10 @@ struct TriangleInput {
 void RasterizeTriangle(const TriangleInput& triangle, SpanRoutine span, const SpanTargets& targets,
                        uint32_t tint);
 
+// A walker with its span routine built in (the renderer's per-mode rasterizers): the same
+// pixels as RasterizeTriangle with that span, without a call per row.
+using TriangleRasterizer = void (*)(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+
 // Depth-only spans: two unordered end columns xa, xb with their depths, the face's constant
 // value and the routine's own data. The routine returns at once when xa = xb, orders the
 // ends, and does all clipping itself.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "render/pixel_ops.h"
+#include "render/triangle_walk.h"
 
 namespace {
 
@@ -157,6 +158,21 @@ void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
     ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
         return ModulateBytes(FilterTexel8(t[0], t[1], texture, tex), PackColor(a));
     });
+}
+
+void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorSpan(s, tg); });
+}
+
+void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { TexturedSpan(s, tg); });
+}
+
+void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorTexturedSpan(s, tg); });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)

@@ -43,6 +43,11 @@ void TexturedSpan(const SpanInput& span, const SpanTargets& targets);
 // "Gouraud Shading and Texture Mapping": texel channel * rounded colour channel >> 8.
 void ColorTexturedSpan(const SpanInput& span, const SpanTargets& targets);
 
+// RasterizeTriangle with the three shaded spans built in.
+void ColorTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void TexturedTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void ColorTexturedTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+
 // The mesh analyses' span: attribute = normal, t = (., ., z); clipped to the region, whose
 // columns start at 0; the buffers have region.x1 entries per row. Where z < stored depth
 // (or, with targets.farSurface, where it is not), stores z and the unit normal (3 floats).
