@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -94,3 +95,31 @@ TEST(RenderCommand, FailuresExitWithStatusOneAndWriteNothing)
     std::fclose(err);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
+
+#if __has_include("formats/load_object.h") && __has_include("tools/heart.h")
+TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
+{
+    const std::string cube = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
+    if (!std::filesystem::exists(cube))
+        GTEST_SKIP() << "test data not found: " << cube;
+    const std::string out = testing::TempDir() + "/render_command_frame.png";
+    for (const std::string& object : {cube, std::string()}) {
+        SCOPED_TRACE(object.empty() ? "heart" : object);
+        std::vector<std::string> words = {out, "--size", "64x48", "--mode", "2", "--turn", "20,30,0"};
+        if (!object.empty())
+            words.push_back(object);
+        std::vector<char*> args;
+        for (std::string& w : words)
+            args.push_back(w.data());
+        std::filesystem::remove(out);
+        ASSERT_EQ(RunRenderCommand(args, stderr), 0);
+        Block<uint32_t> pixels;
+        int32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(out, pixels, width, height, error)) << error;
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 48);
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }), 200);
+    }
+}
+#endif
