@@ -160,3 +160,36 @@ TEST(FrameRenderer, ChunkTintsDependOnTheLow16Bits)
     EXPECT_NE(ChunkTint(1), ChunkTint(2));
     EXPECT_EQ(ChunkTint(5), ChunkTint(5 + 65536));
 }
+
+TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
+{
+    // The texture is white but for its first two rows, so the small texture (its 32 x 32
+    // corner) is white from row 2 on. The object's coordinates / 16 land in rows 8 to 24 of
+    // the small texture: the picture must equal the one with the full texture. Reading the
+    // full texture with the small texture's 1024-texel mask would show only the dark rows.
+    Scene scene(64, 48);
+    render_test::MakeCube(scene.mesh);
+    scene.view.zoom = 12.0f;
+    scene.view.angleX = 20;
+    scene.view.angleY = 30;
+    FillWhite(scene.maps);
+    std::fill(scene.maps.texture.begin(), scene.maps.texture.begin() + 1024, 0x00202020u);
+    RefreshSmallTexture(scene.maps);
+    for (int32_t mode : {5, 6}) {
+        SCOPED_TRACE(mode);
+        scene.settings.shadingMode = mode;
+        scene.settings.smallTextureMode = false;
+        scene.Render();
+        const std::vector<uint32_t> full = scene.Pixels();
+        scene.settings.smallTextureMode = true;
+        scene.Render();
+        const std::vector<uint32_t> small = scene.Pixels();
+        int lit = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            lit += full[i] != 0;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(int(small[i] >> (8 * k) & 0xFF), int(full[i] >> (8 * k) & 0xFF), 3) << "pixel " << i;
+        }
+        EXPECT_GT(lit, 200);
+    }
+}
