@@ -81,12 +81,23 @@ inline bool OutsideRows(const ScreenPoint p[3], const ScreenRegion& r)
     return bottom <= r.y0 || top >= r.y1;
 }
 
-inline bool Culled(const FrameContext& frame, uint32_t face)
-{
+// The faces of a frame as the workers walk them, read into locals once so that the loop
+// does not reload them through the frame records after every store.
+struct FaceWalk {
+    const Face* faces;
+    const Vec3* viewFaceNormals;  // null: "backface culling" is off
+    uint32_t faceCount;
+
+    explicit FaceWalk(const FrameContext& frame)
+        : faces(frame.mesh.faces.data()),
+          viewFaceNormals(frame.settings.backfaceCulling ? frame.mesh.viewFaceNormals.data() : nullptr),
+          faceCount(frame.mesh.faceCount)
+    {
+    }
     // A face looks away when the z of its view normal has its sign bit clear: +0 is culled,
     // -0 drawn.
-    return frame.settings.backfaceCulling && !std::signbit(frame.mesh.viewFaceNormals[face].z);
-}
+    bool Culled(uint32_t face) const { return viewFaceNormals && !std::signbit(viewFaceNormals[face].z); }
+};
 
 // The spot light of light 0 at one vertex: min(255, A + d B + d^32 C) per channel.
 Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
@@ -290,11 +301,13 @@ void TriangleWorker(void* context, uint32_t parameter)
     const Vec3* normals = mesh.viewVertexNormals.data();
     const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        const uint32_t tint = ChunkTint(haveChunks ? mesh.faceChunk[f] : 0);
-        if (Culled(frame, f))
+    const FaceWalk walk(frame);
+    const uint32_t* faceChunk = haveChunks ? mesh.faceChunk.data() : nullptr;
+    for (uint32_t f = 0; f < walk.faceCount; ++f) {
+        const uint32_t tint = ChunkTint(faceChunk ? faceChunk[f] : 0);
+        if (walk.Culled(f))
             continue;
-        const Face face = mesh.faces[f];
+        const Face face = walk.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k)
             tri.p[k] = points[corner[k]];
@@ -352,10 +365,11 @@ void ClassicWorker(void* context, uint32_t parameter)
     const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
     float z[3];
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        if (Culled(frame, f))
+    const FaceWalk walk(frame);
+    for (uint32_t f = 0; f < walk.faceCount; ++f) {
+        if (walk.Culled(f))
             continue;
-        const Face face = mesh.faces[f];
+        const Face face = walk.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k)
             tri.p[k] = points[corner[k]];
