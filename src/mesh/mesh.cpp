@@ -94,9 +94,13 @@ void RemoveDeletedFaces(Mesh& mesh)
 
 namespace {
 
-void StoreChunks(Mesh& mesh, Progress& progress)
+// Steps 1 and 2 of the rebuild (or the repair before a refresh) have just cleaned the
+// arrays, and fitting and normals change neither faces nor vertex use: detection's own
+// clean-up would find nothing, so it is not run again.
+void StoreChunks(Mesh& mesh, bool clean, Progress& progress)
 {
-    ChunkDetection detection = DetectChunks(mesh, false, 0, progress);
+    ChunkDetection detection = clean ? DetectChunksOfCleanMesh(mesh, false, 0, progress)
+                                     : DetectChunks(mesh, false, 0, progress);
     mesh.faceChunk = std::move(detection.faceChunk);
     mesh.chunkCount = detection.chunkCount;
 }
@@ -114,11 +118,9 @@ void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress)
     FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
     ComputeFaceNormals(mesh, progress);
     ComputeVertexNormals(mesh);
-    StoreChunks(mesh, progress);
-    // Detection cleaned the arrays itself; these find nothing to do unless a caller hands
-    // over faces that detection could not see.
-    RemoveDeletedFaces(mesh);
-    RemoveUnusedVertices(mesh, progress);
+    StoreChunks(mesh, true, progress);
+    // The second clean-up after detection is left out for the same reason: nothing since
+    // steps 1 and 2 has deleted a face or dropped the use of a vertex.
     SortFacesByChunk(mesh);
     BuildEdges(mesh, progress);
     MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
@@ -129,7 +131,7 @@ void RefreshMeshData(Mesh& mesh, Progress& progress)
     FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
     ComputeFaceNormals(mesh, progress);
     ComputeVertexNormals(mesh);
-    StoreChunks(mesh, progress);
+    StoreChunks(mesh, false, progress);  // a repair may have left deleted faces
     SortFacesByChunk(mesh);
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, progress);
