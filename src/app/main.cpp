@@ -7,6 +7,7 @@
 #include "base/os.h"
 #include "shell/frame_driver.h"
 #include "shell/picker_platform.h"
+#include "shell/render_command.h"
 #include "shell/startup.h"
 #include "shell/viewer_command.h"
 #ifdef VESKARO_HAVE_SDL
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
 {
     // The headless modes are chosen by the first argument and take the whole command line.
     const std::string_view mode = argc > 1 ? argv[1] : "";
-    (void)mode;
+    if (mode == "--render")
+        return RunRenderCommand({argv + 2, size_t(argc - 2)}, stderr);
     return RunViewer(argc, argv);
 }
