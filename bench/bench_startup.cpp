@@ -1,6 +1,6 @@
-// Start-up and the frame driver's own work, headless at 1920 x 1080: the layout, buffers,
-// menu and first object up to the first painted frame, one idle frame without the
-// renderer's share, and a full menu redraw. The time from process start to the first
+// Start-up and the frame driver, headless at 1920 x 1080: the layout, buffers, menu, first
+// object, lights and maps up to the first painted frame (the heart, or a file); one frame
+// of the heart in the start-up mode; a full menu redraw. The time from process start to the first
 // frame on a real display is printed by `veskaro --timing FILE`.
 #include <benchmark/benchmark.h>
 
@@ -13,10 +13,12 @@
 
 namespace {
 
-AppOptions StartFile()
+// Argument 0: the heart (the dialog cancelled); 1: the 69,451-face bunny from a file.
+AppOptions StartOptions(int64_t object)
 {
     AppOptions options;
-    options.startFile = std::string(VESKARO_DATA_DIR) + "/meshes/ply/bunny.ply";
+    if (object == 1)
+        options.startFile = std::string(VESKARO_DATA_DIR) + "/meshes/ply/bunny.ply";
     return options;
 }
 
@@ -29,24 +31,24 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     double first = -1;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        std::unique_ptr<App> app = Startup(platform, StartFile());
+        std::unique_ptr<App> app = Startup(platform, StartOptions(state.range(0)));
         RunFrame(*app);
-        benchmark::DoNotOptimize(app->buffers.color.data());
+        benchmark::DoNotOptimize(app->buffers.view.color.data());
         if (first < 0)
             first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["first_ms"] = first;
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToFirstFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_IdleFrameDriver(benchmark::State& state)
+void BM_HeartFrame(benchmark::State& state)
 {
     HeadlessPlatform platform;
     std::unique_ptr<App> app = Startup(platform, {});
     for (auto _ : state)
         RunFrame(*app);
 }
-BENCHMARK(BM_IdleFrameDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeartFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DrawWholeMenu(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 
 #include "base/os.h"
 #include "mesh/statistics.h"
@@ -31,14 +32,29 @@ void SetStatusText(App& app, std::string_view text)
     PaintWindow(app);
 }
 
+void ShowNotice(App& app, std::string_view text)
+{
+    constexpr uint64_t kNoticeMicros = 3'000'000;
+    app.notice.assign(text);
+    app.noticeUntilMicros = os::MonotonicMicros() + kNoticeMicros;
+    SetStatusText(app, text);
+}
+
+std::string_view FrameStatusText(const App& app)
+{
+    if (!app.notice.empty() && os::MonotonicMicros() < app.noticeUntilMicros)
+        return app.notice;
+    return ShadingModeName(app.commands[cmd::kDisplayingModel]);
+}
+
 void PaintWindow(App& app)
 {
-    if (app.buffers.menuPanel.empty() || app.buffers.color.empty())
+    if (app.buffers.menuPanel.empty() || app.buffers.view.color.empty())
         return;  // before start-up has made the bitmaps
     DrawStatisticsPanel(app);
     const Layout& l = app.layout;
     const PaintPiece pieces[] = {
-        {app.buffers.color.data(), l.viewWidth, l.viewHeight, 0, kViewTop},
+        {app.buffers.view.color.data(), l.viewWidth, l.viewHeight, 0, kViewTop},
         {app.buffers.statusLine.data(), kStatusWidth, kStatusHeight, 1, 1},
         {app.buffers.menuPanel.data(), l.panelWidth, l.PanelHeight(), l.viewWidth, 0},
     };
@@ -71,10 +87,9 @@ void ResetSketchAndEdit(App& app)
 {
     Interaction& in = app.interaction;
     in.sketchState = 0;
-    in.selectedElement = -1;
-    in.applyEditPending = false;
-    in.dragDeltaStart = in.dragDeltaEnd = {};
-    in.dragDeltaDepth = 0;
+    app.view.selectedElement = -1;
+    app.view.submitRequested = false;
+    std::fill(std::begin(app.view.dragDelta), std::end(app.view.dragDelta), int16_t(0));
 }
 
 void Trace(const App& app, const char* format, ...)

@@ -16,8 +16,11 @@
 #include "base/random.h"
 #include "base/vecmath.h"
 #include "mesh/mesh.h"
+#include "render/view_state.h"
 #include "shell/builtin_surfaces.h"
 #include "shell/layout.h"
+#include "texture/lights.h"
+#include "texture/texture_maps.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"
 #include "ui/file_picker.h"
@@ -30,7 +33,8 @@ struct Point {
     int32_t x = 0, y = 0;
 };
 
-// The state of the mouse and of the direct edits between events.
+// The state of the mouse between events. The picked element, its drag and the handle
+// values live in the view state, which the renderer reads.
 struct Interaction {
     bool leftDrag = false;           // a left-button drag on the view
     Point leftDragStart, leftDragEnd;
@@ -43,11 +47,6 @@ struct Interaction {
     uint8_t draggedHandle = 0;       // control-area handle 1 .. 9, 0 none
     uint8_t sketchState = 0;         // 0 idle, 1 drawing, 2 finished
     Block<uint8_t> sketchCanvas;     // one bit per view pixel where the sketch passed
-    bool applyEditPending = false;   // the next frame applies the element edit
-    int32_t selectedElement = -1;    // element picked for editing, -1 none
-    Point dragDeltaStart, dragDeltaEnd;
-    int16_t dragDeltaDepth = 0;
-    std::array<int16_t, 17> editSliders{};
 };
 
 // Start-up choices from the command line.
@@ -93,6 +92,9 @@ struct App {
     Layout layout;
     FrameBuffers buffers;
     Mesh mesh;
+    ViewState view;
+    TextureMaps maps;
+    Lights lights;
     CommandTable commands;
     Menu menu;
     Interaction interaction;
@@ -100,14 +102,13 @@ struct App {
     DeformationLattice lattice;
     ActionTable actions;
 
-    // FIXME: the view state of the renderer takes these when it lands.
-    std::array<uint8_t, 3> viewRotation{};  // byte angles, each kept modulo 256
-
     FileImageSlot objectFile;
     FilePickerMemory objectDialog;
     FilePickerMemory textureDialog;
 
     std::string statusText;
+    std::string notice;              // a failure to show instead of the mode for a while
+    uint64_t noticeUntilMicros = 0;
     StatusProgress progress{*this};
     bool quit = false;
     int exitCode = 0;
@@ -117,6 +118,13 @@ struct App {
 // Fills the status line with black, draws the text in white at (1, 1) and paints at once,
 // so a progress text shows before the long operation it announces.
 void SetStatusText(App& app, std::string_view text);
+
+// Shows a text that must be read (a file that could not be used) in the status line, where
+// it stays for a few seconds instead of giving way to the shading mode at the next frame.
+void ShowNotice(App& app, std::string_view text);
+
+// The status line text of the next frame: the notice while it lasts, else the mode.
+std::string_view FrameStatusText(const App& app);
 
 // Draws the status line without painting (the frame driver paints once afterwards).
 void DrawStatusText(App& app, std::string_view text);

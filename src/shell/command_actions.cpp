@@ -5,6 +5,7 @@
 #include "mesh/mesh.h"
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
+#include "texture/texture_content.h"
 #include "shell/app.h"
 #include "shell/object_loading.h"
 #include "shell/window_procedure.h"
@@ -25,8 +26,8 @@ void DiscardMeshAnalyses(App& app)
 
 void ZoomBy(App& app, float factor)
 {
-    app.layout.zoom *= factor;
-    Trace(app, "zoom: %.3f", double(app.layout.zoom));
+    app.view.zoom *= factor;
+    Trace(app, "zoom: %.3f", double(app.view.zoom));
 }
 void ZoomIn(void* c, int) { ZoomBy(AppOf(c), 1.2f); }
 void ZoomOut(void* c, int) { ZoomBy(AppOf(c), 0.8f); }
@@ -58,6 +59,42 @@ void TextureMinus(void* c, int)
     App& app = AppOf(c);
     app.mesh.texScale *= 1.2f;
     RemapTexture(app);
+}
+
+// --- lights and texture -------------------------------------------------------------------
+
+void RandomLights(void* c, int)
+{
+    App& app = AppOf(c);
+    RandomizeLights(app.lights, app.random);
+}
+void DisplayingModel(void* c, int) { BuildSphereLightMap(AppOf(c).lights); }
+void BumpsMode(void* c, int)
+{
+    App& app = AppOf(c);
+    app.maps.bumpsSource = BumpsSource(State(app, cmd::kBumpsMode));
+    BuildBumpMap(app.maps, app.random);
+}
+void TextureContentAction(void* c, int)
+{
+    App& app = AppOf(c);
+    ViewBuffers& view = app.buffers.view;
+    ApplyTextureContent(app.maps, TextureContent(State(app, cmd::kTextureContent)),
+                        view.fractal.data(), view.width, view.height, app.mesh.texScale,
+                        app.random);
+    PlaceSpotLights(app.lights);
+}
+void TransparentColor(void* c, int)
+{
+    App& app = AppOf(c);
+    app.maps.transparentColor = State(app, cmd::kSetTransparentColor) == 0 ? 0xFFFFFFu : 0u;
+}
+void RandomizeShadow(void* c, int)
+{
+    App& app = AppOf(c);
+    app.lights.spotPositions[0][0] = float(RandomRange(app.random, -1000, 1000));
+    app.lights.spotPositions[0][1] = float(RandomRange(app.random, -1000, 1000));
+    // FIXME: the planar shadow's light direction comes with the shadows.
 }
 
 // --- object -----------------------------------------------------------------------------
@@ -106,7 +143,8 @@ void ResetDeformation(App& app, uint8_t kind)
     if (kind != 0)
         LeaveModes(app, keep::kDeformation, false);
     app.lattice.points = app.lattice.rest;
-    app.interaction.editSliders = app.layout.editSliderRest;
+    std::copy(std::begin(app.view.editSliderRest), std::end(app.view.editSliderRest),
+              app.view.editSliders);
     DrawStatisticsPanel(app);
     RedrawMenu(app);
 }
@@ -137,7 +175,7 @@ void SubmitDeformation(void* c, int)
     App& app = AppOf(c);
     DrawStatisticsPanel(app);
     RedrawMenu(app);
-    app.interaction.applyEditPending = true;
+    app.view.submitRequested = true;
 }
 
 void SketchNewObject(void* c, int)
@@ -251,6 +289,12 @@ ActionTable MakeActionTable(App& app)
     ActionTable t;
     t.context = &app;
     CommandAction* a = t.actions;
+    a[cmd::kRandomLights] = RandomLights;
+    a[cmd::kDisplayingModel] = DisplayingModel;
+    a[cmd::kBumpsMode] = BumpsMode;
+    a[cmd::kTextureContent] = TextureContentAction;
+    a[cmd::kSetTransparentColor] = TransparentColor;
+    a[cmd::kRandomizeShadow] = RandomizeShadow;
     a[cmd::kZoomIn] = ZoomIn;
     a[cmd::kZoomOut] = ZoomOut;
     a[cmd::kTextureMapping] = TextureMappingAction;
@@ -327,9 +371,16 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
             changed = true;
         }
         break;
+    case 3:  // mirror chunk X axis depend
+        if (chunk <= mesh.chunkCount && mesh.screenVertices.size() >= mesh.vertexCount) {
+            MirrorChunk(mesh, chunk, app.view.viewMatrix,
+                        Vec3{float(app.view.centreX), float(app.view.centreY), 0.0f});
+            changed = true;
+        }
+        break;
     default:
-        // FIXME: tessellation, mirroring (needs the view matrix), the optimisations, face
-        // removal and the inside-vertex operations come with their tools.
+        // FIXME: tessellation, the optimisations, face removal and the inside-vertex
+        // operations come with their tools.
         break;
     }
     if (!changed)

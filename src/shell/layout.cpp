@@ -53,28 +53,7 @@ bool LayoutPanel(Layout& layout, Menu& menu)
 
 void AllocateFrameBuffers(FrameBuffers& b, const Layout& layout)
 {
-    ReleaseFrameBuffers(b);
-    const size_t n = size_t(layout.viewWidth) * layout.viewHeight / 4 + 65536;
-    b.handleMarks.Reset(n);
-    b.layerCount.Reset(4 * n);
-    b.color.Reset(4 * n);  // 16 n bytes
-    b.fractal.Reset(4 * n);
-    b.layerStart.Reset(4 * n);
-    b.pick.Reset(4 * n, BlockFill::kOnes);
-    b.depth.Reset(16 * n);  // 64 n bytes
-    b.shadowMask.Reset(n / 2);
-}
-
-void ReleaseFrameBuffers(FrameBuffers& b)
-{
-    b.handleMarks.Release();
-    b.layerCount.Release();
-    b.color.Release();
-    b.fractal.Release();
-    b.layerStart.Release();
-    b.pick.Release();
-    b.depth.Release();
-    b.shadowMask.Release();
+    ResizeViewBuffers(b.view, layout.viewWidth, layout.viewHeight);
 }
 
 void AllocateMenuPanel(FrameBuffers& b, const Layout& layout)
@@ -84,7 +63,7 @@ void AllocateMenuPanel(FrameBuffers& b, const Layout& layout)
 
 Bitmap32 ViewBitmap(FrameBuffers& b, const Layout& layout)
 {
-    return {b.color.data(), layout.viewWidth, layout.viewHeight};
+    return {b.view.color.data(), layout.viewWidth, layout.viewHeight};
 }
 
 Bitmap32 PanelBitmap(FrameBuffers& b, const Layout& layout)

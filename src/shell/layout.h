@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/block.h"
+#include "render/view_buffers.h"
 #include "ui/text.h"
 
 struct Menu;
@@ -30,7 +31,6 @@ struct Layout {
     int32_t viewCentre[4] = {};                // viewWidth / 2, viewHeight / 2, 0, 0
     int16_t editLimit[2] = {};                 // largest view position of a dragged handle
     float tessellationArea[4] = {};            // x0, y0, x1, y1 in view pixels
-    float zoom = 0;                            // view scale, set once at start-up
     uint16_t panelWidth = 400;                 // 400, or 600 on tall views
     int32_t itemAreaHeight = 0;                // panel rows of the menu items
     int32_t statisticsTop = 0;                 // first panel row of the statistics area
@@ -53,26 +53,16 @@ void ComputeLayout(Layout& layout, int32_t w, int32_t h);
 // layout so the view leaves room for it).
 bool LayoutPanel(Layout& layout, Menu& menu);
 
-// The shown bitmaps and the per-pixel buffers of the view. Every view buffer has room for
-// a unit n = viewWidth x viewHeight / 4 + 65,536 bytes times its per-pixel size, so loops
-// may run past the last row.
+// The shown bitmaps: the view with its per-pixel buffers (the renderer's record), the
+// status line and the menu panel.
 struct FrameBuffers {
-    Block<uint8_t> handleMarks;  // two flag bits per pixel: the tessellation-area corners
-    Block<uint8_t> layerCount;   // 8-bit fragment count per pixel (depth peeling)
-    Block<uint32_t> color;       // the view, bytes blue, green, red, unused
-    Block<uint32_t> fractal;     // the fractal texture's work area
-    Block<uint32_t> layerStart;  // start of each pixel's fragment list (depth peeling)
-    Block<uint32_t> pick;        // element number under each pixel, 0xFFFFFFFF none
-    Block<float> depth;          // four floats per pixel; a smaller value is nearer
-    Block<uint8_t> shadowMask;   // one bit per pixel
+    ViewBuffers view;            // viewWidth x viewHeight; colour, depth, pick and the rest
     Block<uint32_t> menuPanel;   // panelWidth x PanelHeight
     std::array<uint32_t, kStatusWidth * kStatusHeight> statusLine{};
 };
 
-// Allocates the eight view buffers for the layout's view size (the old ones are released
-// first, so the block cache can hand their memory back).
+// Sizes the view's buffers for the layout (kept when the size is unchanged).
 void AllocateFrameBuffers(FrameBuffers& buffers, const Layout& layout);
-void ReleaseFrameBuffers(FrameBuffers& buffers);
 // Allocates the menu panel for the layout (once, after LayoutPanel).
 void AllocateMenuPanel(FrameBuffers& buffers, const Layout& layout);
 

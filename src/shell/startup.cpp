@@ -26,18 +26,21 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     if (auto* picker = dynamic_cast<PickerPlatform*>(&platform))
         picker->Attach(app.get());  // the open dialog draws into this App's view
 
-    app->interaction.editSliders = layout.editSliderRest;
+    InitViewState(app->view, layout.viewWidth, layout.viewHeight);  // zoom: half the height
+    std::copy(layout.editSliderRest.begin(), layout.editSliderRest.end(), app->view.editSliderRest);
+    std::copy(layout.editSliderRest.begin(), layout.editSliderRest.end(), app->view.editSliders);
     ResetSketchAndEdit(*app);
     const BuiltinSurface cube = GetBuiltinSurface(BuiltinObject::kCube);
     std::copy(cube.points.begin(), cube.points.end(), app->lattice.points.begin());
     app->lattice.rest = app->lattice.points;
-    layout.zoom = float(layout.viewHeight) / 2.0f;
 
     RedrawMenu(*app);  // shown beside the open dialog already
     Trace(*app, "view: %dx%d", layout.viewWidth, layout.viewHeight);
     LoadFirstObject(*app);
-    // FIXME: lights, light maps, bump map, stripes, spot lights and the fur map are made
-    // here once the texture maps and lights land.
+    // Lights and their maps, then the bump map and the stripes (which also place the spot
+    // lights). FIXME: the fur map comes with fur rendering.
+    InitLights(app->lights);
+    InitTextureMaps(app->maps, app->random);
 
     RedrawMenu(*app);
     return app;

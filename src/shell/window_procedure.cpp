@@ -16,6 +16,15 @@ Point ClampToEditLimit(const App& app, Point p)
             std::clamp<int32_t>(p.y, 6, app.layout.editLimit[1])};
 }
 
+// The drag of the picked element: start and end view positions (the depth step stays).
+void SetDrag(ViewState& view, Point start, Point end)
+{
+    view.dragDelta[0] = int16_t(start.x);
+    view.dragDelta[1] = int16_t(start.y);
+    view.dragDelta[2] = int16_t(end.x);
+    view.dragDelta[3] = int16_t(end.y);
+}
+
 bool IsOn(const App& app, int command) { return app.commands[command] != 0; }
 
 // Handle number -> the slots of editSliders it writes (x then y; a single slot takes y).
@@ -44,12 +53,12 @@ void LeftDown(App& app, const WindowEvent& e)
     if (inView) {
         if (IsOn(app, cmd::kSketchNewObject))
             in.sketchState = 1;
-        in.dragDeltaDepth = 0;
+        app.view.dragDelta[4] = 0;
         const uint32_t picked =
-            app.buffers.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
+            app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
         if (picked != 0xFFFFFFFFu) {
             if (!IsOn(app, cmd::kChooseDeformation) && !IsOn(app, cmd::kSelectBezierObject)) {
-                in.selectedElement = int32_t(picked + 1);
+                app.view.selectedElement = int32_t(picked + 1);
                 app.mesh.currentChunk = int32_t(picked);
             } else {
                 in.leftDragPoint = picked;
@@ -78,14 +87,14 @@ void LeftDown(App& app, const WindowEvent& e)
         // note: "set tesselate area" is "on" at value 0.
         const bool areaOn = app.commands[cmd::kSetTesselateArea] == 0;
         const uint8_t marks =
-            areaOn ? app.buffers.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
+            areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
                    : 0;
         if (areaOn && (marks & 3)) {
             in.cornerDrag = (marks & 1) ? 1 : 2;
         } else {
-            if (app.commands[cmd::kEditMesh] == 2 && in.selectedElement != -1)
-                --in.selectedElement;  // faces are numbered from 0
-            in.dragDeltaStart = in.dragDeltaEnd = vp;
+            if (app.commands[cmd::kEditMesh] == 2 && app.view.selectedElement != -1)
+                --app.view.selectedElement;  // faces are numbered from 0
+            SetDrag(app.view, vp, vp);
         }
     }
     if (e.x > app.layout.viewWidth && app.commands.pending == 0) {
@@ -116,8 +125,8 @@ void MouseMove(App& app, const WindowEvent& e)
         const int32_t hx = e.x - app.layout.viewWidth;
         const int32_t hy = e.y - app.layout.controlTop;
         if (slots.x >= 0)
-            in.editSliders[size_t(slots.x)] = int16_t(hx);
-        in.editSliders[size_t(slots.y)] = int16_t(hy);
+            app.view.editSliders[size_t(slots.x)] = int16_t(hx);
+        app.view.editSliders[size_t(slots.y)] = int16_t(hy);
         DrawStatisticsPanel(app);
         RedrawMenu(app);
         return;
@@ -135,12 +144,16 @@ void MouseMove(App& app, const WindowEvent& e)
         area[first + 1] = float(p.y);
     }
     if (in.rightDrag) {
-        // FIXME: the texture shift by (last - pointer) comes with the texture maps.
+        // The texture follows the pointer: the shift is the last position minus this one.
+        ShiftTexture(app.maps, in.rightDragLast.x - e.x, in.rightDragLast.y - e.y);
         in.rightDragLast = {e.x, e.y};
         return;
     }
-    if (in.selectedElement != -1)
-        in.dragDeltaEnd = ClampToEditLimit(app, vp);
+    if (app.view.selectedElement != -1) {
+        const Point end = ClampToEditLimit(app, vp);
+        app.view.dragDelta[2] = int16_t(end.x);
+        app.view.dragDelta[3] = int16_t(end.y);
+    }
 }
 
 void LeftUp(App& app, const WindowEvent& e)
@@ -160,12 +173,13 @@ void LeftUp(App& app, const WindowEvent& e)
     if (!IsOn(app, cmd::kSplinesObjects))
         in.rotationPress = {};
     in.cornerDrag = 0;
-    if (in.selectedElement != -1) {
+    if (app.view.selectedElement != -1) {
         if (IsOn(app, cmd::kSplinesObjects)) {
-            in.selectedElement = -1;
-            in.dragDeltaStart = in.dragDeltaEnd = {};
+            // FIXME: moving the spline's control point by the drag comes with the editor.
+            app.view.selectedElement = -1;
+            SetDrag(app.view, {}, {});
         } else {
-            in.applyEditPending = true;
+            app.view.submitRequested = true;
         }
     }
     if (app.commands.pending == 0 && e.x >= app.layout.viewWidth) {
@@ -193,8 +207,8 @@ void Wheel(App& app, const WindowEvent& e)
         }
         return;
     }
-    if (app.interaction.selectedElement != -1)
-        app.interaction.dragDeltaDepth = int16_t(app.interaction.dragDeltaDepth + delta);
+    if (app.view.selectedElement != -1)
+        app.view.dragDelta[4] = int16_t(app.view.dragDelta[4] + delta);
     // FIXME: otherwise the sculpt brush at the pointer, with the tool.
 }
 
@@ -220,7 +234,7 @@ void HandleKeyDown(App& app, uint32_t keyCode)
     if (keyCode == 'M' || keyCode == 'N') {
         OpenObject(app, keyCode == 'M' ? LoadMode::kJoin : LoadMode::kReplace);
     } else if (keyCode == 'X') {
-        // FIXME: the texture picture dialog and import come with the texture maps.
+        // FIXME: the picture dialog and import come with the picture import.
         (void)app.platform.ChooseFileToOpen(kTextureFilters);
     } else if (keyCode == key::kEscape) {
         app.quit = true;

@@ -1,6 +1,8 @@
 // The application driven headless: events in, state and status line out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "mesh/statistics.h"
 #include "platform/headless_platform.h"
 #include "shell/app.h"
@@ -46,8 +48,9 @@ TEST_F(AppTest, StartsWithTheNaturalLayoutAndAMenu)
 {
     EXPECT_EQ(app->layout.viewWidth, 1520);
     EXPECT_EQ(app->layout.viewHeight, 1008);
-    EXPECT_FLOAT_EQ(app->layout.zoom, 504.0f);
-    EXPECT_EQ(app->interaction.editSliders, kEditSliderRestNatural);
+    EXPECT_FLOAT_EQ(app->view.zoom, 504.0f);
+    EXPECT_TRUE(std::equal(kEditSliderRestNatural.begin(), kEditSliderRestNatural.end(),
+                           app->view.editSliders));
     EXPECT_EQ(app->buffers.menuPanel[2 * 400 + 2], kFrameColour);  // first item's corner
     EXPECT_EQ(app->lattice.points[0].x, -1.0f);
     EXPECT_EQ(app->lattice.rest[55].z, app->lattice.points[55].z);
@@ -73,9 +76,9 @@ TEST_F(AppTest, ZoomKeysScaleTheZoom)
 {
     HandleKeyDown(*app, key::kF3);
     HandleKeyDown(*app, key::kF3);
-    EXPECT_NEAR(app->layout.zoom, 504.0f * 1.44f, 0.01f);
+    EXPECT_NEAR(app->view.zoom, 504.0f * 1.44f, 0.01f);
     HandleKeyDown(*app, key::kNumpadMinus);
-    EXPECT_NEAR(app->layout.zoom, 504.0f * 1.44f * 0.8f, 0.01f);
+    EXPECT_NEAR(app->view.zoom, 504.0f * 1.44f * 0.8f, 0.01f);
 }
 
 TEST_F(AppTest, WhileACommandIsPendingOnlyTheFixedKeysWork)
@@ -152,12 +155,13 @@ TEST_F(AppTest, ChoosingEditMeshLeavesTheBezierModeAndDropsTheAnalyses)
 TEST_F(AppTest, ChooseDeformationResetsTheLatticeAndHandles)
 {
     app->lattice.points[3].x = 5;
-    app->interaction.editSliders[4] = 77;
+    app->view.editSliders[4] = 77;
     app->commands.state[cmd::kEditMesh] = 2;
     // "zero edit values" with the deformation off: reset, but no mode is left.
     ChooseAndDispatch(*app, cmd::kZeroEditValues);
     EXPECT_EQ(app->lattice.points[3].x, app->lattice.rest[3].x);
-    EXPECT_EQ(app->interaction.editSliders, app->layout.editSliderRest);
+    EXPECT_TRUE(std::equal(std::begin(app->view.editSliders), std::end(app->view.editSliders),
+                           app->layout.editSliderRest.begin()));
     EXPECT_EQ(app->commands[cmd::kEditMesh], 2);
     ChooseAndDispatch(*app, cmd::kChooseDeformation);  // "patch"
     EXPECT_EQ(app->commands[cmd::kEditMesh], 0);
@@ -170,12 +174,13 @@ TEST_F(AppTest, DraggingHandleTwoChangesOnlyItsSlot)
     const int32_t y = app->layout.controlTop + 50;
     // The control area names each handle's pixels by the fourth byte.
     app->buffers.menuPanel[size_t(y) * app->layout.panelWidth + 100] = 0x02000000;
-    const std::array<int16_t, 17> before = app->interaction.editSliders;
+    std::array<int16_t, 17> before;
+    std::copy(std::begin(app->view.editSliders), std::end(app->view.editSliders), before.begin());
     HandleEvent(*app, Mouse(EventKind::kLeftDown, x, y));
     EXPECT_EQ(app->interaction.draggedHandle, 2);
     HandleEvent(*app, Mouse(EventKind::kMouseMove, x + 150, y + 30));
     for (size_t slot = 0; slot < 17; ++slot)
-        EXPECT_EQ(app->interaction.editSliders[slot], slot == 2 ? 80 : before[slot]) << slot;
+        EXPECT_EQ(app->view.editSliders[slot], slot == 2 ? 80 : before[slot]) << slot;
     HandleEvent(*app, Mouse(EventKind::kLeftUp, x + 150, y + 30));
     EXPECT_EQ(app->interaction.draggedHandle, 0);
 }
@@ -184,10 +189,10 @@ TEST_F(AppTest, AClickOnTheObjectPicksItsChunkForTheStatistics)
 {
     RunFrame(*app);
     const int32_t vx = 300, vy = 200;
-    app->buffers.pick[size_t(vy) * app->layout.viewWidth + vx] = 5;
+    app->buffers.view.pick[size_t(vy) * app->layout.viewWidth + vx] = 5;
     HandleEvent(*app, Mouse(EventKind::kLeftDown, vx, vy + kViewTop));
     EXPECT_EQ(app->mesh.currentChunk, 5);
-    EXPECT_EQ(app->interaction.selectedElement, 6);
+    EXPECT_EQ(app->view.selectedElement, 6);
     StatisticsLine lines[kMaxStatisticsLines];
     const size_t n = ListStatistics(lines, app->mesh);
     ASSERT_GE(n, 2u);
@@ -204,7 +209,7 @@ TEST_F(AppTest, ResizingBelowTheMinimumKeepsTheSmallestLayout)
     HandleEvent(*app, resize);
     EXPECT_EQ(app->layout.viewWidth, 240);
     EXPECT_EQ(app->layout.viewHeight, 368);
-    EXPECT_GE(app->buffers.color.size(), size_t(240 * 368));
+    EXPECT_GE(app->buffers.view.color.size(), size_t(240 * 368));
     EXPECT_EQ(app->layout.panelWidth, 400) << "the panel keeps its start-up layout";
     RunFrame(*app);  // draws into the new buffers
 }
@@ -212,13 +217,13 @@ TEST_F(AppTest, ResizingBelowTheMinimumKeepsTheSmallestLayout)
 TEST_F(AppTest, RotationFollowsTheAxisAndStops)
 {
     RunFrame(*app);
-    EXPECT_EQ(app->viewRotation[0], 1);
+    EXPECT_EQ(app->view.angleY, 1u);
     HandleKeyDown(*app, key::kF12);  // axis "z": the second angle
     RunFrame(*app);
-    EXPECT_EQ(app->viewRotation[1], 1);
+    EXPECT_EQ(app->view.angleZ, 1u);
     HandleKeyDown(*app, key::kF11);  // "stop"
     RunFrame(*app);
-    EXPECT_EQ(app->viewRotation[1], 1);
+    EXPECT_EQ(app->view.angleZ, 1u);
 }
 
 TEST_F(AppTest, FullSpeedStopsTheIdleSleep)

@@ -82,20 +82,18 @@ TEST(Layout, ComputeLayoutResetsTheEditLimitsAndTessellationArea)
     EXPECT_FLOAT_EQ(l.tessellationArea[3], 521);
 }
 
-TEST(FrameBuffers, EveryViewBufferCoversTheViewWithRoomBehind)
+TEST(FrameBuffers, ViewBuffersFollowTheLayout)
 {
     Layout l;
     ComputeLayout(l, 640, 440);
     FrameBuffers b;
     AllocateFrameBuffers(b, l);
     const size_t pixels = size_t(l.viewWidth) * l.viewHeight;
-    const size_t n = pixels / 4 + 65536;
-    EXPECT_EQ(b.color.size(), 4 * n);
-    EXPECT_EQ(b.depth.size(), 16 * n);  // four floats per pixel
-    EXPECT_EQ(b.handleMarks.size(), n);
-    EXPECT_EQ(b.shadowMask.size(), n / 2);
-    EXPECT_GE(b.shadowMask.size() * 8, pixels);
-    EXPECT_EQ(b.pick[pixels - 1], 0xFFFFFFFFu);  // "no element" from the start
+    EXPECT_EQ(b.view.width, l.viewWidth);
+    EXPECT_EQ(b.view.height, l.viewHeight);
+    EXPECT_GE(b.view.color.size(), pixels);
+    EXPECT_GE(b.view.pick.size(), pixels);
+    EXPECT_EQ(b.view.pick[pixels - 1], 0xFFFFFFFFu);  // "no element" from the start
 }
 
 }  // namespace

@@ -30,13 +30,14 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
     typed.kind = EventKind::kText;
     typed.text = dir + "/meshes/ply/spot.ply";
     platform.events = {typed, Key(keycode::kEnter)};
+    const std::string statusBefore = app->statusText;
     const std::optional<std::string> chosen = RunFilePicker(*app, kObjectFilters);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(std::filesystem::path(*chosen).filename(), "spot.ply");
     EXPECT_EQ(app->objectDialog.name, "spot.ply");
     EXPECT_TRUE(app->textureDialog.name.empty()) << "the picture dialog keeps its own memory";
-    // The status line shows the mode again after the dialog, as before it.
-    EXPECT_EQ(app->statusText, "");
+    // The status line shows again what it showed before the dialog.
+    EXPECT_EQ(app->statusText, statusBefore);
 
     // Escape cancels; closing the window cancels and ends the program.
     platform.events = {Key(keycode::kEscape)};
