@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/info_command.h"
+
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -9,7 +11,16 @@ int main(int argc, char** argv)
             std::printf("veskaro %s\n", VESKARO_VERSION);
             return 0;
         }
+        if (std::strcmp(argv[i], "--info") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "veskaro: --info needs a file\n");
+                return 1;
+            }
+            return RunInfoCommand(argv[i + 1], stdout, stderr);
+        }
     }
-    std::printf("Usage: veskaro [--help] [--version]\n");
+    std::printf("Usage: veskaro [--help] [--version] [--info FILE]\n"
+                "  --info FILE  load FILE (3DS, ASC, PLY, MD2, LWO; recognised by content) and print\n"
+                "               its statistics: unique edges, faces, vertices, separate chunks\n");
     return 0;
 }
