@@ -35,11 +35,22 @@ size_t WriteAsc(Block<uint8_t>& out, const Mesh& m) { return FormatAsc(out, Vert
 size_t WriteChunkFile(Block<uint8_t>& out, const Mesh& m)
 {
     // Chunks are detected by every rebuild; without them there is nothing to write.
-    if (m.faceChunk.size() < m.faceCount || m.chunkTable.size() < size_t(m.chunkCount) + 1 ||
-        m.chunkCount == 0)
+    if (m.faceChunk.size() < m.faceCount || m.chunkCount == 0)
         return 0;
-    return FormatChunkFile(out, {m.faceChunk.data(), m.faceCount},
-                           {m.chunkTable.data(), size_t(m.chunkCount) + 1});
+    const size_t entries = size_t(m.chunkCount) + 1;
+    if (m.chunkTable.size() >= entries)
+        return FormatChunkFile(out, {m.faceChunk.data(), m.faceCount}, {m.chunkTable.data(), entries});
+    // note: the sort by chunk leaves no table for an object of one chunk; its face ranges
+    // follow from the labels alone (vertex ranges exist only after "sort chunks").
+    Block<ChunkRecord> table(entries);
+    for (uint32_t f = m.faceCount; f-- > 0;) {
+        const uint32_t chunk = m.faceChunk[f];
+        if (chunk < entries) {
+            ++table[chunk].faceCount;
+            table[chunk].firstFace = f;
+        }
+    }
+    return FormatChunkFile(out, {m.faceChunk.data(), m.faceCount}, table.span());
 }
 
 using MeshWriter = size_t (*)(Block<uint8_t>&, const Mesh&);
