@@ -1,5 +1,6 @@
 #include "formats/ply.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -34,6 +35,51 @@ int64_t CountAt(std::string_view text, size_t at, size_t& end)
     while (end < text.size() && text[end] >= '0' && text[end] <= '9')
         ++end;
     return end == at ? 0 : ParseIntBackward(text.data(), text.data() + end - 1);
+}
+
+// The data part of the read pass, for one byte order.
+template <bool kBig>
+ReadStatus CopyRecords(std::span<Vertex> vertices, std::span<Face> faces, const uint8_t* src,
+                       const uint8_t* f, const MeshCounts& counts)
+{
+    // One pass per array, each copying and checking together: this read runs at close to
+    // the speed of a plain copy of the file, so a separate checking pass would cost as
+    // much again.
+    uint32_t* words = reinterpret_cast<uint32_t*>(vertices.data());
+    const size_t wordCount = size_t(counts.vertexCount) * 3;
+    uint32_t notFinite = 0;
+    for (size_t i = 0; i < wordCount; ++i) {
+        uint32_t w;
+        std::memcpy(&w, src + 4 * i, 4);
+        w = kBig ? __builtin_bswap32(w) : w;
+        notFinite |= uint32_t((w & 0x7F800000u) == 0x7F800000u);
+        words[i] = w;
+    }
+    if (notFinite)
+        return ReadStatus::Fail("Bad coordinate in file.");
+
+    // Any corner count other than 3 is remembered, not branched on; so is the largest index
+    // of each corner, in three separate running maxima so that no face waits for the one
+    // before it.
+    uint32_t notTriangle = 0, largestA = 0, largestB = 0, largestC = 0;
+    Face* out = faces.data();
+    for (uint32_t i = 0; i < counts.faceCount; ++i, f += kFaceBytes) {
+        notTriangle |= uint32_t(f[0] ^ 3);
+        Face face;
+        std::memcpy(&face, f + 1, 12);
+        if constexpr (kBig)
+            face = {__builtin_bswap32(face.a), __builtin_bswap32(face.b), __builtin_bswap32(face.c)};
+        largestA = std::max(largestA, face.a);
+        largestB = std::max(largestB, face.b);
+        largestC = std::max(largestC, face.c);
+        out[i] = face;
+    }
+    const uint32_t largest = std::max({largestA, largestB, largestC});
+    if (notTriangle)
+        return ReadStatus::Fail("PLY file is not in the plain triangle layout.");
+    if (counts.faceCount != 0 && largest >= counts.vertexCount)
+        return ReadStatus::Fail("Face index out of range.");
+    return {};
 }
 
 }  // namespace
@@ -95,29 +141,9 @@ ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces,
         return ReadStatus::Fail("PLY file is shorter than its header says.");
     const uint8_t* f = in.Bytes(uint64_t(counts.faceCount) * kFaceBytes).data();
 
-    std::memcpy(vertices.data(), vertexBytes.data(), vertexBytes.size());
-    const bool big = counts.byteOrder == ByteOrder::kBig;
-    if (big) {
-        uint32_t* words = reinterpret_cast<uint32_t*>(vertices.data());
-        for (size_t i = 0; i < size_t(counts.vertexCount) * 3; ++i)
-            words[i] = __builtin_bswap32(words[i]);
-    }
-    // One branch-free pass: any corner count other than 3 is remembered, not acted on.
-    uint32_t notTriangle = 0;
-    for (uint32_t i = 0; i < counts.faceCount; ++i, f += kFaceBytes) {
-        notTriangle |= uint32_t(f[0] ^ 3);
-        uint32_t idx[3];
-        std::memcpy(idx, f + 1, 12);
-        if (big) {
-            idx[0] = __builtin_bswap32(idx[0]);
-            idx[1] = __builtin_bswap32(idx[1]);
-            idx[2] = __builtin_bswap32(idx[2]);
-        }
-        faces[i] = {idx[0], idx[1], idx[2]};
-    }
-    if (notTriangle)
-        return ReadStatus::Fail("PLY file is not in the plain triangle layout.");
-    return CheckMeshPart(vertices.first(counts.vertexCount), faces.first(counts.faceCount));
+    return counts.byteOrder == ByteOrder::kBig
+               ? CopyRecords<true>(vertices, faces, vertexBytes.data(), f, counts)
+               : CopyRecords<false>(vertices, faces, vertexBytes.data(), f, counts);
 }
 
 size_t FormatPly(Block<uint8_t>& out, std::span<const Vertex> vertices,
@@ -132,7 +158,7 @@ size_t FormatPly(Block<uint8_t>& out, std::span<const Vertex> vertices,
     p = PutText(p, std::string_view(number, size_t(FormatUnsigned(number, uint32_t(faces.size())) - number)));
     p = PutText(p, "\nproperty list uchar int vertex_indices\nend_header\n");
     static_assert(std::endian::native == std::endian::little, "records are copied as stored");
-    std::memcpy(p, vertices.data(), vertices.size() * kVertexBytes);
+    CopyElements(reinterpret_cast<Vertex*>(p), vertices.data(), vertices.size());
     p += vertices.size() * kVertexBytes;
     for (const Face& face : faces) {
         *p = 3;

@@ -184,7 +184,7 @@ uint8_t* PutObject(uint8_t* p, const Vec3* positions, uint32_t vertexCount,
     p = PutChunkHeader(p, kTriangleMesh, meshChunk);
     p = PutChunkHeader(p, kVertexList, vertexChunk);
     p = PutU16(p, uint16_t(vertexCount));
-    std::memcpy(p, positions, 12 * size_t(vertexCount));
+    CopyElements(reinterpret_cast<Vec3*>(p), positions, vertexCount);
     p += 12 * size_t(vertexCount);
     p = PutChunkHeader(p, kFaceList, faceChunk);
     p = PutU16(p, uint16_t(faceCount));
