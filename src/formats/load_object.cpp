@@ -99,15 +99,27 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
 
     bool useHeart = effective == ObjectSource::kHeart;
     if (effective == ObjectSource::kTetrahedron) {
-        builtIns.tetrahedron(mesh);
+        if (builtIns.tetrahedron)
+            builtIns.tetrahedron(mesh);
+        else
+            useHeart = true;
     } else if (effective == ObjectSource::kFile) {
         const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), mode, result.format);
         result.fromFile = status.Ok();
         result.failure = status.failure;
         useHeart = !status.Ok();
     }
-    if (useHeart)
-        builtIns.heart(mesh);
+    if (useHeart) {
+        if (builtIns.heart) {
+            builtIns.heart(mesh);
+        } else {
+            // No built-in object bound (a batch tool): an empty object, never a stale one.
+            ReleaseMeshArrays(mesh, tags::kFreeAll);
+            mesh.vertexCount = 0;
+            mesh.faceCount = 0;
+            AllocateMeshArrays(mesh, tags::kAll);
+        }
+    }
 
     // The image just used is kept for the commands that rebuild the object from it; a file
     // read since the load before replaces the older image now.

@@ -31,7 +31,8 @@ enum class ObjectSource : uint8_t { kFile, kHeart, kTetrahedron };
 
 // The built-in objects, bound by the caller to the modelling tools. Each replaces the mesh
 // with its object, arrays allocated and counts set, ready for RebuildMeshData with
-// tags::kFirst.
+// tags::kFirst. Without a tetrahedron the heart stands in; without a heart the object is
+// left empty.
 struct BuiltInObjects {
     std::function<void(Mesh&)> heart;
     std::function<void(Mesh&)> tetrahedron;

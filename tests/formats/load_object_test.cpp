@@ -267,3 +267,21 @@ TEST(MeshFiles, OneModelReadsAlikeInEveryFormat)
         }
     }
 }
+
+TEST(LoadObject, AnObjectWithoutFacesOrWithoutBuiltInsStaysUsable)
+{
+    // A file may hold vertices and no faces; a batch tool may bind no built-in objects.
+    // Both leave a valid empty object rather than a stale or half-built one.
+    Mesh mesh;
+    Install(mesh, Cube());
+    FileImages images;
+    SetImage(images.current, BytesOf("Am Vertices: 1 Faces: 0\nVertex list:\nVertex 0: X: 1 Y: 2 Z: 3\nFace list:\n"));
+    NullProgress progress;
+    const LoadResult r = LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, {}, progress);
+    EXPECT_TRUE(r.fromFile);
+    EXPECT_EQ(mesh.faceCount, 0u);
+    EXPECT_EQ(mesh.vertexCount, 0u);  // the rebuild drops the vertex no face uses
+    SetImage(images.current, BytesOf("nothing we know"));
+    EXPECT_FALSE(LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kTetrahedron, {}, progress).fromFile);
+    EXPECT_EQ(mesh.faceCount, 0u);
+}
