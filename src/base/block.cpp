@@ -44,6 +44,7 @@ struct BlockCache {
     std::mutex mutex;
     std::array<Entry, kCacheSlots> entries{};
     size_t heldBytes = 0;
+    std::atomic<size_t> freshBytes{0};  // bytes ever mapped fresh (each costs page faults)
 
     // Takes the smallest cached block of at least `bytes` and at most 4 x bytes (a larger
     // one would pin memory the request does not need).
@@ -148,6 +149,7 @@ void* Allocate(size_t bytes, BlockFill fill, size_t& capacityBytes)
         if (!start) {
             start = MapFresh(mapped);
             capacity = mapped;
+            Cache().freshBytes += mapped;
             fresh = true;  // the system hands out zero pages
         }
     } else {
@@ -184,5 +186,7 @@ void Release(void* start, size_t capacityBytes)
 }
 
 size_t CachedBytes() { return Cache().Held(); }
+
+size_t FreshBytes() { return Cache().freshBytes.load(); }
 
 }  // namespace block_service

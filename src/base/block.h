@@ -42,6 +42,9 @@ void* Allocate(size_t bytes, BlockFill fill, size_t& capacityBytes);
 void Release(void* start, size_t capacityBytes);
 // Bytes currently held in the cache of released blocks (for benchmarks and tests).
 size_t CachedBytes();
+// Bytes mapped fresh from the system so far: the benchmarks show how much of an
+// operation's time went into first touches.
+size_t FreshBytes();
 }  // namespace block_service
 
 template <class T>

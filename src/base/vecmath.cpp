@@ -106,13 +106,6 @@ Mat3 TransposeMatrix3(const Mat3& m)
     return r;
 }
 
-Vec3 Cross3(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 void Normalize3(Vec3& v)
 {
     const float lengthSquared = Dot3(v, v);

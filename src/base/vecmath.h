@@ -58,8 +58,11 @@ Mat3 InvertMatrix3(const Mat3& m);
 Mat3 MultiplyMatrix3(const Mat3& a, const Mat3& b);
 Mat3 TransposeMatrix3(const Mat3& m);
 
-Vec3 Cross3(Vec3 a, Vec3 b);
-float Dot3(Vec3 a, Vec3 b);
+inline Vec3 Cross3(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 // v scaled to unit length in place; a zero vector stays zero.
 void Normalize3(Vec3& v);
 

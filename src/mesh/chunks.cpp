@@ -50,7 +50,11 @@ ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& 
 {
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, progress);
+    return DetectChunksOfCleanMesh(mesh, keepIndex, mode, progress);
+}
 
+ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress)
+{
     ChunkDetection result;
     progress.Show("Chunks detecting - first stage..");
     BuildVertexFaceIndex(result.index, mesh);
@@ -62,41 +66,40 @@ ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& 
     const Face* faces = mesh.faces.data();
     const uint32_t* first = result.index.first.data();
     const uint32_t* vertexFaces = result.index.faces.data();
-    result.faceChunk.Reset(size_t(faceCount) + 10, BlockFill::kZero);
+    // Labels start as kUnassigned, which doubles as the "not reached yet" mark.
+    constexpr uint32_t kUnassigned = 0xFFFFFFFFu;
+    result.faceChunk.Reset(size_t(faceCount) + 10, BlockFill::kOnes);
     uint32_t* label = result.faceChunk.data();
-
-    Block<uint8_t> assigned(BitArrayBytes(faceCount), BlockFill::kZero);
     // A vertex whose faces were all looked at once has nothing more to give: later visits
-    // through other faces would find every one of them assigned already.
-    Block<uint8_t> vertexDone(BitArrayBytes(mesh.vertexCount), BlockFill::kZero);
-    // Each face enters the queue once when it is assigned, plus once per chunk as its seed.
+    // through other faces would find every one of them reached already.
+    Block<uint8_t> vertexDone(mesh.vertexCount, BlockFill::kZero);
+    uint8_t* done = vertexDone.data();
+    // Each face enters the queue once when it is reached, plus once per chunk as its seed.
     Block<uint32_t> queue(size_t(faceCount) * 2 + 1, BlockFill::kAny);
-    uint8_t* assignedBits = assigned.data();
-    uint8_t* doneBits = vertexDone.data();
     uint32_t* q = queue.data();
 
     uint32_t chunk = 0;
     uint32_t remaining = faceCount;
     size_t head = 0, tail = 0;
     for (uint32_t s = 0; s < faceCount && remaining > 0; ++s) {
-        if (TestBit(assignedBits, s))
+        if (label[s] != kUnassigned)
             continue;
         ++chunk;
         q[tail++] = s;  // not marked: it is reached again through its own corners
-        while (head < tail && remaining > 0) {
+        while (head < tail) {
             const Face face = faces[q[head++]];
-            const uint32_t corners[3] = {face.a, face.b, face.c};
-            for (uint32_t v : corners) {
-                if (TestBit(doneBits, v))
+            for (uint32_t v : {face.a, face.b, face.c}) {
+                if (done[v])
                     continue;
-                SetBit(doneBits, v);
-                for (uint32_t e = first[v]; e < first[v + 1]; ++e) {
+                done[v] = 1;
+                for (uint32_t e = first[v], end = first[v + 1]; e < end; ++e) {
                     const uint32_t f = vertexFaces[e];
-                    if (TestBit(assignedBits, f))
+                    if (label[f] != kUnassigned)
                         continue;
-                    SetBit(assignedBits, f);
-                    if (--remaining == 0)
-                        goto filled;  // the last face reached keeps number 0
+                    if (--remaining == 0) {
+                        label[f] = 0;  // the last face reached keeps number 0
+                        goto filled;
+                    }
                     label[f] = chunk;
                     q[tail++] = f;
                 }
@@ -104,6 +107,8 @@ ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& 
         }
     }
 filled:
+    for (size_t f = faceCount; f < result.faceChunk.size(); ++f)
+        label[f] = 0;
     result.chunkCount = chunk;
     if (!keepIndex) {
         result.index.first.Release();

@@ -38,6 +38,10 @@ struct ChunkDetection {
 // index-only mode. The caller stores faceChunk and chunkCount.
 ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress);
 
+// The same without the clean-up, for callers that have just removed deleted faces and
+// unused vertices themselves (the rebuild): the clean-up would find nothing to do.
+ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress);
+
 // Reorders faces, faceNormals and faceChunk by chunk number (order within a chunk is not
 // kept) and rebuilds chunkTable (faceCount, firstFace) and chunkEdgeRanges (zeroed, for
 // BuildEdges). Does nothing when chunkCount is 1.

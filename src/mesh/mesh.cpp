@@ -94,9 +94,13 @@ void RemoveDeletedFaces(Mesh& mesh)
 
 namespace {
 
-void StoreChunks(Mesh& mesh, Progress& progress)
+// Steps 1 and 2 of the rebuild (or the repair before a refresh) have just cleaned the
+// arrays, and fitting and normals change neither faces nor vertex use: detection's own
+// clean-up would find nothing, so it is not run again.
+void StoreChunks(Mesh& mesh, bool clean, Progress& progress)
 {
-    ChunkDetection detection = DetectChunks(mesh, false, 0, progress);
+    ChunkDetection detection = clean ? DetectChunksOfCleanMesh(mesh, false, 0, progress)
+                                     : DetectChunks(mesh, false, 0, progress);
     mesh.faceChunk = std::move(detection.faceChunk);
     mesh.chunkCount = detection.chunkCount;
 }
@@ -114,11 +118,9 @@ void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress)
     FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
     ComputeFaceNormals(mesh, progress);
     ComputeVertexNormals(mesh);
-    StoreChunks(mesh, progress);
-    // Detection cleaned the arrays itself; these find nothing to do unless a caller hands
-    // over faces that detection could not see.
-    RemoveDeletedFaces(mesh);
-    RemoveUnusedVertices(mesh, progress);
+    StoreChunks(mesh, true, progress);
+    // The second clean-up after detection is left out for the same reason: nothing since
+    // steps 1 and 2 has deleted a face or dropped the use of a vertex.
     SortFacesByChunk(mesh);
     BuildEdges(mesh, progress);
     MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
@@ -129,7 +131,7 @@ void RefreshMeshData(Mesh& mesh, Progress& progress)
     FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
     ComputeFaceNormals(mesh, progress);
     ComputeVertexNormals(mesh);
-    StoreChunks(mesh, progress);
+    StoreChunks(mesh, false, progress);  // a repair may have left deleted faces
     SortFacesByChunk(mesh);
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, progress);
@@ -184,18 +186,23 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
     return true;
 }
 
-void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
-                 Progress& progress)
+void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces)
 {
     ReleaseMeshArrays(mesh, tags::kFreeAll);
     mesh.vertexCount = uint32_t(vertices.size());
     mesh.faceCount = uint32_t(faces.size());
+    AllocateMeshArrays(mesh, tags::kAll);
+    CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
+    CopyElements(mesh.faces.data(), faces.data(), faces.size());
+}
+
+void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
+                 Progress& progress)
+{
     mesh.joinedVertexCount = 0;
     mesh.joinedFaceCount = 0;
     mesh.currentChunk = -1;
     DiscardAnalyses(mesh);
-    AllocateMeshArrays(mesh, tags::kAll);
-    CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
-    CopyElements(mesh.faces.data(), faces.data(), faces.size());
+    InstallMeshArrays(mesh, vertices, faces);
     RebuildMeshData(mesh, tags::kFirst, progress);
 }

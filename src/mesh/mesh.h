@@ -145,7 +145,11 @@ using MeshPartReader = std::function<bool(std::span<Vertex> vertices, std::span<
 bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
               const MeshPartReader& reader);
 
-// Replaces the object by the given arrays (copied) and rebuilds it: the common path of
-// loading, built-in objects and generators.
+// Replaces the object by the given arrays (copied), with every array allocated for their
+// counts, without rebuilding: the state a loader leaves before RebuildMeshData.
+void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces);
+
+// InstallMeshArrays, then the rebuild: the common path of loading, built-in objects and
+// generators. The analyses of the old object are discarded.
 void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
                  Progress& progress);

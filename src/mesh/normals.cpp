@@ -24,8 +24,14 @@ void ComputeFaceNormals(Mesh& mesh, Progress& progress)
     Vec3* normals = mesh.faceNormals.data();
     const uint32_t n = mesh.faceCount;
     assert(mesh.faceNormals.size() >= n);
+    const uint32_t vertexCount = mesh.vertexCount;
     for (uint32_t f = 0; f < n; ++f) {
         const Face face = faces[f];
+        // A face marked deleted and not yet compacted has no normal.
+        if ((face.a >= vertexCount) | (face.b >= vertexCount) | (face.c >= vertexCount)) {
+            normals[f] = {0, 0, 0};
+            continue;
+        }
         const Vec3 a = p[face.a];
         // (P[c] - P[a]) x (P[a] - P[b]) equals (P[b] - P[a]) x (P[c] - P[a]).
         normals[f] = Unit(Cross3(p[face.b] - a, p[face.c] - a));
@@ -44,6 +50,8 @@ void ComputeVertexNormals(Mesh& mesh)
     // Each face adds its normal once per corner, unweighted.
     for (uint32_t f = 0; f < n; ++f) {
         const Face face = faces[f];
+        if ((face.a >= vertexCount) | (face.b >= vertexCount) | (face.c >= vertexCount))
+            continue;
         const Vec3 fn = faceNormals[f];
         normals[face.a] = normals[face.a] + fn;
         normals[face.b] = normals[face.b] + fn;

@@ -67,12 +67,23 @@ uint32_t RemoveUnusedVertices(Mesh& mesh, Progress& progress)
 
 namespace {
 
+// A vertex in its cell, keyed by the x of its view normal: partners need that within
+// (n.x - c.x, n.x + c.x], so a binary search finds the few worth testing in a dense cell.
+// The item carries the vertex's position and normal so that scanning a cell reads one
+// contiguous run instead of two scattered arrays.
+struct GridItem {
+    float key;  // normal x
+    float ny, nz;
+    Vec3 p;
+    uint32_t vertex;
+};
+
 struct MergeGrid {
     float x0 = 0, y0 = 0;   // lower corner of the rectangle
     float cell = 1;         // cell size, at least the tolerance
     uint32_t columns = 1, rows = 1;
     Block<uint32_t> start;  // columns * rows + 1 offsets into items
-    Block<uint32_t> items;  // eligible vertices, ascending within each cell
+    Block<GridItem> items;  // eligible vertices, by the x of their normal within each cell
 
     uint32_t Column(float x) const
     {
@@ -128,14 +139,24 @@ void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress)
     uint32_t eligibleCount = 0;
     for (uint32_t v = 0; v < vertexCount; ++v) {
         const Vec3 p = positions[v];
-        if (!(p.x >= xLo && p.x < xHi && p.y >= yLo && p.y < yHi))  // NaN is outside too
+        const Vec3 n = normals[v];
+        // NaN is outside too. A vertex with a NaN in its normal or depth can neither have
+        // nor be a partner (every comparison with it fails): it stays out of the search.
+        if (!(p.x >= xLo && p.x < xHi && p.y >= yLo && p.y < yHi) || p.z != p.z || n.x != n.x ||
+            n.y != n.y || n.z != n.z)
             SetBit(excludedBits, v);
         else
             ++eligibleCount;
     }
     const float t = options.tolerance;
-    if (eligibleCount < 2 || !(t > 0.0f))
-        return;  // nothing can pair up; no vertex moves
+    const Vec3 c = options.normalTolerance;
+    // The windows [p - t, p + t) and (n - c, n + c] are empty unless t and every c are
+    // positive: then no pair can pass and no vertex moves (the command's first normal
+    // tolerance is 0, so this is its everyday case).
+    if (eligibleCount < 2 || !(t > 0.0f) || !(c.x > 0.0f) || !(c.y > 0.0f) || !(c.z > 0.0f)) {
+        RemoveUnusedVertices(mesh, progress);
+        return;
+    }
 
     // Partners of i lie within [p_i - t, p_i + t) on x and y, so within one cell of i's
     // cell on a grid whose cells are at least t wide (a hair wider against rounding).
@@ -170,11 +191,22 @@ void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress)
         CopyElements(fill.data(), start, cellCount);
         for (uint32_t v = 0; v < vertexCount; ++v)
             if (!TestBit(excludedBits, v))
-                grid.items[fill[cellOf[v]]++] = v;
+                grid.items[fill[cellOf[v]]++] = {normals[v].x, normals[v].y, normals[v].z, positions[v], v};
     }
+    auto byKey = [](const GridItem& a, const GridItem& b) { return a.key < b.key; };
+    for (size_t cell = 0; cell < cellCount; ++cell)
+        if (start[cell + 1] - start[cell] > 1)
+            std::sort(grid.items.data() + start[cell], grid.items.data() + start[cell + 1], byKey);
 
     const ChunkRecord* table = mesh.chunkTable.data();
-    const Vec3 c = options.normalTolerance;
+    // Each cell's live items are start[cell] .. end[cell] - 1. An excluded vertex is never a
+    // partner again; when a scan meets many, the cell is compacted (keeping the key order),
+    // so cells drain as the weld goes on. Each vertex's partners are sorted by index before
+    // they are welded, as a scan over every vertex would meet them.
+    Block<uint32_t> cellEnd(cellCount, BlockFill::kAny);
+    CopyElements(cellEnd.data(), start + 1, cellCount);
+    uint32_t* end = cellEnd.data();
+    GridItem* items = grid.items.data();
     Face* faces = mesh.faces.data();
     const uint32_t* first = index.first.data();
     const uint32_t* vertexFaces = index.faces.data();
@@ -201,19 +233,36 @@ void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress)
         for (uint32_t r = row ? row - 1 : 0; r <= row + 1 && r < grid.rows; ++r) {
             for (uint32_t q = column ? column - 1 : 0; q <= column + 1 && q < grid.columns; ++q) {
                 const uint32_t cell = r * grid.columns + q;
-                for (uint32_t k = start[cell]; k < start[cell + 1]; ++k) {
-                    const uint32_t j = grid.items[k];
-                    if (j == i || j < rangeLo || j >= rangeHi || TestBit(excludedBits, j))
+                GridItem* lo = items + start[cell];
+                GridItem* hi = items + end[cell];
+                GridItem* k = std::upper_bound(lo, hi, n.x - c.x, [](float value, const GridItem& item) {
+                    return value < item.key;
+                });
+                uint32_t stale = 0, seen = 0;
+                for (; k < hi && k->key <= n.x + c.x; ++k) {
+                    const uint32_t j = k->vertex;
+                    ++seen;
+                    if (TestBit(excludedBits, j)) {
+                        ++stale;
                         continue;
-                    const Vec3 pj = positions[j];
-                    const Vec3 nj = normals[j];
+                    }
+                    if (j == i || j < rangeLo || j >= rangeHi)
+                        continue;
+                    const Vec3 pj = k->p;
                     const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y &&
                                       pj.y < p.y + t &&
                                       (!options.useZ || (p.z - t <= pj.z && pj.z < p.z + t));
-                    const bool alike = n.x - c.x < nj.x && nj.x <= n.x + c.x && n.y - c.y < nj.y &&
-                                       nj.y <= n.y + c.y && n.z - c.z < nj.z && nj.z <= n.z + c.z;
+                    const bool alike = n.y - c.y < k->ny && k->ny <= n.y + c.y && n.z - c.z < k->nz &&
+                                       k->nz <= n.z + c.z;
                     if (near && alike)
                         partners[partnerCount++] = j;
+                }
+                if (stale >= 8 && 2 * stale >= seen) {
+                    GridItem* out = lo;
+                    for (GridItem* it = lo; it < hi; ++it)
+                        if (!TestBit(excludedBits, it->vertex))
+                            *out++ = *it;
+                    end[cell] = uint32_t(out - items);
                 }
             }
         }

@@ -40,12 +40,7 @@ inline MeshData TwoCubes()
 // Puts the arrays into a mesh as a loader would, without rebuilding.
 inline void Install(Mesh& mesh, const MeshData& data)
 {
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
-    mesh.vertexCount = uint32_t(data.vertices.size());
-    mesh.faceCount = uint32_t(data.faces.size());
-    AllocateMeshArrays(mesh, tags::kAll);
-    CopyElements(mesh.vertices.data(), data.vertices.data(), data.vertices.size());
-    CopyElements(mesh.faces.data(), data.faces.data(), data.faces.size());
+    InstallMeshArrays(mesh, data.vertices, data.faces);
 }
 
 inline std::vector<Face> FacesOf(const Mesh& mesh)

@@ -46,12 +46,30 @@ TEST(RebuildMeshData, RunsEveryStepInOrderAndFitsTheUnitBox)
     EXPECT_FLOAT_EQ(hi, 1.0f);
     const std::vector<std::string> expected{
         "Remove unused vertices..",          "Calculating normals ..",
-        "Remove unused vertices..",          "Chunks detecting - first stage..",
-        "Chunks detecting - second stage..", "Remove unused vertices..",
+        "Chunks detecting - first stage..",  "Chunks detecting - second stage..",
         "Calculating edges .."};
     EXPECT_EQ(progress.texts, expected);
     // The planar mapping puts the unit box around the texture's centre.
     EXPECT_FLOAT_EQ(mesh.texCoords[0].u, mesh.vertices[0].x * 127.5f + 256.0f);
+}
+
+TEST(RefreshMeshData, CopesWithFacesARepairJustMarkedDeleted)
+{
+    Mesh mesh;
+    NullProgress progress;
+    MeshData data = TwoCubes();
+    Install(mesh, data);
+    RebuildMeshData(mesh, tags::kFirst, progress);
+    for (uint32_t f = 0; f < mesh.faceCount; ++f)
+        if (mesh.faceChunk[f] == 1)
+            mesh.faces[f] = kDeletedFace;  // the whole first cube
+    RefreshMeshData(mesh, progress);
+    EXPECT_EQ(mesh.faceCount, 12u);
+    EXPECT_EQ(mesh.vertexCount, 8u);
+    EXPECT_EQ(mesh.chunkCount, 1u);
+    EXPECT_EQ(mesh.edgeCount, 18u);
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        EXPECT_NEAR(Dot3(mesh.vertexNormals[v], mesh.vertexNormals[v]), 1.0f, 1e-5f);
 }
 
 TEST(RebuildMeshData, EmptyAndFullyDeletedObjectsStayConsistent)

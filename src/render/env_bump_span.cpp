@@ -1,0 +1,91 @@
+#include "render/env_bump_span.h"
+
+#include <algorithm>
+
+#include "render/pixel_ops.h"
+#include "render/triangle_walk.h"
+
+namespace {
+
+enum class EnvKind { kEnv, kBump, kDouble, kBumpTexture };
+
+template <EnvKind kind>
+void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    const float inv = 1.0f / float(s.xr - s.xl);
+    const Float4 da = (s.aR - s.aL) * inv, dt = (s.tR - s.tL) * inv;
+    Float4 a = s.aL, t = s.tL;
+    int32_t xl = s.xl;
+    if (xl < 0) {
+        a += da * float(-xl);
+        t += dt * float(-xl);
+        xl = 0;
+    }
+    const int32_t xr = std::min(s.xr, tg.width);
+    const size_t base = size_t(s.y) * size_t(tg.width);
+    uint32_t* color = tg.color + base;
+    float* depth = tg.depth + base;
+    const int32_t shift = tg.tex.shift, mask = tg.tex.mask, row = tg.tex.rowBytes / 4;
+    const uint32_t* env = tg.envMap;
+    const uint32_t* texture = tg.texture;
+    const uint8_t* h = tg.bumpMap;
+    for (int32_t x = xl; x < xr; ++x, a += da, t += dt) {
+        const float z = t[2];
+        if (z > depth[x])
+            continue;
+        depth[x] = z;
+        const int32_t teu = RoundToInt(a[0]), tev = RoundToInt(a[1]);
+        if constexpr (kind == EnvKind::kEnv) {
+            color[x] = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
+            continue;
+        }
+        const int32_t tu = RoundToInt(t[0]), tv = RoundToInt(t[1]);
+        const int32_t ti = (int32_t(uint32_t(tv) << shift) + tu) & mask;
+        if constexpr (kind == EnvKind::kDouble) {
+            const uint32_t e = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
+            color[x] = ModulateBytes(e, texture[ti]);
+        } else {
+            // note: the horizontal height difference moves the row of the lookup and the
+            // vertical one the column.
+            const int32_t gx = int32_t(h[(ti + 1) & mask]) - int32_t(h[(ti - 1) & mask]);
+            const int32_t gy = int32_t(h[(ti + row) & mask]) - int32_t(h[(ti - row) & mask]);
+            const uint32_t e = env[(int32_t(uint32_t(tev + gx) << shift) + (teu + gy)) & mask];
+            if constexpr (kind == EnvKind::kBump)
+                color[x] = e;
+            else
+                color[x] = ModulateBytes(e, texture[ti]);
+        }
+    }
+}
+
+}  // namespace
+
+void EnvSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kEnv>(s, tg); }
+void BumpSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kBump>(s, tg); }
+void DoubleTextureSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    EnvBumpSpan<EnvKind::kDouble>(s, tg);
+}
+void BumpTextureSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
+}
+
+void EnvTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kEnv>(s, tg); });
+}
+void BumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBump>(s, tg); });
+}
+void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kDouble>(s, tg); });
+}
+void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBumpTexture>(s, tg); });
+}

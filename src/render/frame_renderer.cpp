@@ -1,0 +1,476 @@
+#include "render/frame_renderer.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "base/parallel.h"
+#include "mesh/mesh.h"
+#include "render/env_bump_span.h"
+#include "render/pixel_ops.h"
+#include "render/spans.h"
+#include "render/view_buffers.h"
+#include "texture/lights.h"
+#include "texture/texture_maps.h"
+
+namespace {
+
+// The rasterizer (walker with its span built in) of each mode drawn by TriangleWorker; null
+// where the mode's span is not part of this renderer yet (its faces are then skipped).
+constexpr TriangleRasterizer kTriangleRasterizers[kShadingModeCount] = {
+    nullptr, nullptr, nullptr, EnvTriangle, BumpTriangle, TexturedTriangle, nullptr, DoubleTextureTriangle,
+    BumpTextureTriangle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+struct FrameJob {
+    FrameContext* frame;
+    int32_t mode;
+    int32_t regionCount;
+    ScreenRegion regions[4];
+};
+
+// Byte k of the fixed pseudo-random table behind ChunkTint.
+constexpr uint32_t TintByte(uint32_t k)
+{
+    uint32_t x = k * 0x9E3779B1u + 0x7F4A7C15u;
+    x ^= x >> 15;
+    x *= 0x2C1B3C6Du;
+    x ^= x >> 12;
+    return x >> 24;
+}
+
+// The texture a frame samples and the factor on its coordinates.
+struct TextureChoice {
+    const uint32_t* texture;
+    TexParams params;
+    float uvScale;
+};
+TextureChoice ChooseTexture(const FrameContext& frame)
+{
+    if (frame.settings.smallTextureMode)
+        return {frame.maps.smallTexture.data(), kSmallTextureParams, 1.0f / 16.0f};
+    return {frame.maps.texture.data(), kTextureParams, 1.0f};
+}
+
+// Texture coordinates as the walkers take them; kept far inside the float-to-int range so
+// an extreme texture scale cannot turn a texel index into undefined behaviour.
+inline float LimitUv(float x) { return ClampFloat(x, -1.0e6f, 1.0e6f); }
+
+// A light-map texel addressed by a view-space normal: row 255 ny + 255, column 255 nx + 255.
+inline uint32_t SphereLightTexel(const uint32_t* map, Vec3 n)
+{
+    const int32_t row = RoundToInt(ClampFloat(255.0f * n.y + 255.0f, 0.0f, 511.0f));
+    const int32_t column = RoundToInt(ClampFloat(255.0f * n.x + 255.0f, 0.0f, 511.0f));
+    return map[row * kLightMapSize + column];
+}
+
+inline Float4 ColourToFloat4(uint32_t c)
+{
+    return Float4{float(c & 0xFF), float((c >> 8) & 0xFF), float((c >> 16) & 0xFF), 0.0f};
+}
+
+// True when the face lies wholly above or below the rows of the region. Exact: a face
+// covers rows top.y .. bottom.y - 1.
+inline bool OutsideRows(const ScreenPoint p[3], const ScreenRegion& r)
+{
+    const int32_t top = std::min({p[0].y, p[1].y, p[2].y});
+    const int32_t bottom = std::max({p[0].y, p[1].y, p[2].y});
+    return bottom <= r.y0 || top >= r.y1;
+}
+
+// The faces of a frame as the workers walk them, read into locals once so that the loop
+// does not reload them through the frame records after every store.
+struct FaceWalk {
+    const Face* faces;
+    const Vec3* viewFaceNormals;  // null: "backface culling" is off
+    uint32_t faceCount;
+
+    explicit FaceWalk(const FrameContext& frame)
+        : faces(frame.mesh.faces.data()),
+          viewFaceNormals(frame.settings.backfaceCulling ? frame.mesh.viewFaceNormals.data() : nullptr),
+          faceCount(frame.mesh.faceCount)
+    {
+    }
+    // A face looks away when the z of its view normal has its sign bit clear: +0 is culled,
+    // -0 drawn.
+    bool Culled(uint32_t face) const { return viewFaceNormals && !std::signbit(viewFaceNormals[face].z); }
+};
+
+// The spot light of light 0 at one vertex: min(255, A + d B + d^32 C) per channel.
+Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
+{
+    const float* P = lights.spotPositions[0];
+    Vec3 l{P[0] - p.x, P[1] - p.y, P[2] - p.z};
+    Normalize3(l);
+    const float d = std::max(0.0f, Dot3(n, l));
+    float d32 = d * d;
+    for (int i = 0; i < 4; ++i)
+        d32 *= d32;
+    const Light& light = lights.light[0];
+    Float4 c;
+    for (int j = 0; j < 3; ++j)
+        c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) + d32 * float(light.colourC[j]));
+    c[3] = 0.0f;
+    return c;
+}
+
+// What the vertex pass computes besides the walker positions.
+enum class VertexShade : uint8_t { kNone, kLightMap, kSpotLight };
+
+struct VertexPassJob {
+    FrameContext* frame;
+    VertexShade shade;
+    uint32_t partCount;
+};
+
+// Per vertex, once per frame: the walker position and, for the light-map modes, the colour
+// (from the sphere light map by the view normal, or by the spot-light formula).
+void VertexPass(void* context, uint32_t parameter)
+{
+    const VertexPassJob& job = *static_cast<const VertexPassJob*>(context);
+    const Mesh& mesh = job.frame->mesh;
+    ViewBuffers& b = job.frame->buffers;
+    const uint32_t part = parameter & 0xFF;
+    const uint32_t first = uint32_t(uint64_t(mesh.vertexCount) * part / job.partCount);
+    const uint32_t last = uint32_t(uint64_t(mesh.vertexCount) * (part + 1) / job.partCount);
+    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    ScreenPoint* points = b.vertexPoints.data();
+    Float4* shades = b.vertexShades.data();
+    const uint32_t* lightMap = job.frame->lights.sphereLightMap.data();
+    for (uint32_t v = first; v < last; ++v)
+        points[v] = ToScreenPoint(screen[v].x, screen[v].y);
+    if (job.shade == VertexShade::kLightMap) {
+        for (uint32_t v = first; v < last; ++v)
+            shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
+    } else if (job.shade == VertexShade::kSpotLight) {
+        for (uint32_t v = first; v < last; ++v)
+            shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
+    }
+}
+
+void RunVertexPass(FrameContext& frame, VertexShade shade)
+{
+    ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
+    // Starting threads costs about 0.1 ms: only worth it for large objects.
+    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u};
+    if (job.partCount == 1)
+        VertexPass(&job, 0);
+    else
+        ParallelRun(VertexPass, &job, 0, int32_t(job.partCount));
+}
+
+void DrawNodes(FrameContext& frame)
+{
+    const Mesh& mesh = frame.mesh;
+    ViewBuffers& b = frame.buffers;
+    if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
+        frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, {0, b.height, 0, b.width});
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const Vec3 s = mesh.screenVertices[i];
+        const ScreenPoint p = ToScreenPoint(s.x, s.y);
+        if (p.x >= 0 && p.x < b.width && p.y >= 0 && p.y < b.height)
+            b.color[size_t(p.y) * size_t(b.width) + size_t(p.x)] = 0xFFFFFFFFu;
+    }
+}
+
+void RunWorkers(ParallelRoutine routine, FrameJob& job, uint32_t parameterBase)
+{
+    if (job.regionCount == 1)
+        routine(&job, parameterBase);
+    else
+        ParallelRun(routine, &job, parameterBase, job.regionCount);
+}
+
+void SetRegions(FrameJob& job, int32_t width, int32_t height, int32_t split)
+{
+    const int32_t hw = width / 2, hh = height / 2;
+    job.regionCount = split;
+    if (split == 1) {
+        job.regions[0] = {0, height, 0, width};
+    } else if (split == 2) {
+        job.regions[0] = {0, hh, 0, width};
+        job.regions[1] = {hh, height, 0, width};
+    } else {
+        job.regions[0] = {0, hh, 0, hw};
+        job.regions[1] = {0, hh, hw, width};
+        job.regions[2] = {hh, height, 0, hw};
+        job.regions[3] = {hh, height, hw, width};
+    }
+}
+
+void RunStage(FrameContext& frame, FrameStage stage)
+{
+    const RenderHooks& hooks = frame.settings.hooks;
+    if (FrameHook hook = hooks.stage[size_t(stage)])
+        hook(hooks.context, frame);
+}
+
+}  // namespace
+
+uint32_t ChunkTint(uint32_t faceChunk)
+{
+    const uint32_t c = faceChunk & 0xFFFF;
+    const uint32_t n = TintByte(c) | TintByte(c + 1) << 8 | TintByte(c + 2) << 16 | TintByte(c + 3) << 24;
+    const uint32_t t = std::rotl(c + n, 4);
+    return (t & 0xFFFF0000u) | ((t & 0xFF) << 8) | ((t >> 8) & 0xFF);
+}
+
+void MotionBlurFade(uint32_t* color, int32_t width, int32_t height)
+{
+    const size_t w = size_t(width);
+    if (height < 4) {
+        Fill32(color, w * size_t(height), 0u);
+        return;
+    }
+    Fill32(color, w, 0u);
+    const __m128i one = _mm_set1_epi8(1);
+    // In place and in address order: the row above and the group to the left already hold
+    // this frame's values, which smears the picture down and to the right.
+    const size_t end = w + w * size_t(height - 4);
+    for (size_t i = w; i < end; i += 4) {
+        __m128i* g = reinterpret_cast<__m128i*>(color + i);
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color + i + w));
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color + i - w));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color + i - 4));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color + i + 4));
+        const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(below, above), _mm_avg_epu8(left, right));
+        _mm_storeu_si128(g, _mm_subs_epu8(mean, one));
+    }
+    Fill32(color + end, w, 0u);
+}
+
+void DepthPrepass(const Mesh& mesh, TagCode tag, const Vec3* positions, DepthSpanRoutine span,
+                  const void* spanData, const DepthPrepassOptions& options)
+{
+    const uint32_t kind = tag & 0xFFFF;
+    const bool scaled = kind == (tags::kIn & 0xFFFF);
+    const bool oneChunk = kind == (tags::kInsideChunk & 0xFFFF);
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        if (oneChunk && (f >= mesh.faceChunk.size() || mesh.faceChunk[f] != options.chunk))
+            continue;
+        const Face face = mesh.faces[f];
+        ScreenPoint p[3];
+        float z[3];
+        const uint32_t corner[3] = {face.a, face.b, face.c};
+        for (int k = 0; k < 3; ++k) {
+            Vec3 v = positions[corner[k]];
+            if (scaled)
+                v = Vec3{v.x * options.scale.x, v.y * options.scale.y, v.z * options.scale.z} + options.offset;
+            p[k] = ToScreenPoint(v.x, v.y);
+            z[k] = v.z;
+        }
+        RasterizeDepthTriangle(p, z, span, f, spanData);
+    }
+}
+
+void TriangleWorker(void* context, uint32_t parameter)
+{
+    const FrameJob& job = *static_cast<const FrameJob*>(context);
+    FrameContext& frame = *job.frame;
+    const Mesh& mesh = frame.mesh;
+    const uint32_t index = parameter & 0xFF;
+    const ScreenRegion region = job.regions[index];
+
+    const TriangleRasterizer rasterize = kTriangleRasterizers[job.mode];
+    const TextureChoice tex = ChooseTexture(frame);
+    if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
+        frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, region);
+    // The glass and depth-peeling pre-passes belong to spans that are not part of this
+    // renderer yet; a mode without a span draws nothing.
+    if (!rasterize)
+        return;
+
+    SpanTargets targets;
+    targets.color = frame.buffers.color.data();
+    targets.depth = frame.buffers.depth.data();
+    targets.width = frame.buffers.width;
+    targets.region = region;
+    targets.texture = tex.texture;
+    targets.tex = tex.params;
+    targets.envMap = frame.lights.spotLightMap.data();
+    targets.bumpMap = frame.maps.bumpMap.data();
+
+    const bool environment = parameter & kEnvironmentBit;
+    const bool haveChunks = mesh.faceChunk.size() >= mesh.faceCount;
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
+    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    const TexCoord* uv = mesh.texCoords.data();
+    TriangleInput tri;
+    const FaceWalk walk(frame);
+    const uint32_t* faceChunk = haveChunks ? mesh.faceChunk.data() : nullptr;
+    for (uint32_t f = 0; f < walk.faceCount; ++f) {
+        const uint32_t tint = ChunkTint(faceChunk ? faceChunk[f] : 0);
+        if (walk.Culled(f))
+            continue;
+        const Face face = walk.faces[f];
+        const uint32_t corner[3] = {face.a, face.b, face.c};
+        for (int k = 0; k < 3; ++k)
+            tri.p[k] = points[corner[k]];
+        if (OutsideRows(tri.p, region))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = corner[k];
+            const Vec3 n = normals[v];
+            tri.a[k] = environment ? Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f}
+                                   : Float4{n.x, n.y, n.z, 0.0f};
+            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
+        }
+        rasterize(tri, targets, tint);
+    }
+}
+
+void ClassicWorker(void* context, uint32_t parameter)
+{
+    const FrameJob& job = *static_cast<const FrameJob*>(context);
+    FrameContext& frame = *job.frame;
+    const Mesh& mesh = frame.mesh;
+    if (mesh.faceCount == 0)
+        return;
+    if (job.mode == kModeNodes) {
+        DrawNodes(frame);
+        return;
+    }
+    if (parameter & kLinePathBit) {
+        RunStage(frame, FrameStage::kLines);
+        return;
+    }
+    const ScreenRegion region = job.regions[parameter & 0xFF];
+    if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
+        frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, region);
+
+    // note: "small texture mode" samples the small texture with coordinates / 16 here too, as
+    // in the other textured modes; the full texture indexed with the small texture's mask
+    // would show only its first two rows.
+    const TextureChoice tex = ChooseTexture(frame);
+    SpanTargets targets;
+    targets.color = frame.buffers.color.data();
+    targets.depth = frame.buffers.depth.data();
+    targets.width = frame.buffers.width;
+    targets.region = region;
+    targets.texture = tex.texture;
+    targets.tex = tex.params;
+    const FlatSpanData flat{targets.color, targets.depth, targets.width, region.y0, region.y1};
+
+    const uint8_t flags = kModeFlags[job.mode];
+    const bool shaded = job.mode == 0 || (flags & mode_flags::kVertexColour);
+    const TriangleRasterizer rasterize = job.mode == 6 ? ColorTexturedTriangle : ColorTriangle;
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
+    const Float4* shades = frame.buffers.vertexShades.data();
+    const Vec3* screen = mesh.screenVertices.data();
+    const TexCoord* uv = mesh.texCoords.data();
+    TriangleInput tri;
+    float z[3];
+    const FaceWalk walk(frame);
+    for (uint32_t f = 0; f < walk.faceCount; ++f) {
+        if (walk.Culled(f))
+            continue;
+        const Face face = walk.faces[f];
+        const uint32_t corner[3] = {face.a, face.b, face.c};
+        for (int k = 0; k < 3; ++k)
+            tri.p[k] = points[corner[k]];
+        if (OutsideRows(tri.p, region))
+            continue;
+        if (shaded) {
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = corner[k];
+                tri.a[k] = shades[v];
+                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
+            }
+            rasterize(tri, targets, 0);
+            continue;
+        }
+        // Flat: the mean of the three corners' light-map colours, per byte, (c0 + c1 + c2) *
+        // 0x5555 >> 16 (which is the sum / 3 rounded down except just below multiples of 3).
+        const Float4 sum = shades[face.a] + shades[face.b] + shades[face.c];
+        uint32_t colour = 0;
+        for (int k = 0; k < 3; ++k)
+            colour |= ((uint32_t(sum[k]) * 0x5555u) >> 16) << (8 * k);
+        for (int k = 0; k < 3; ++k)
+            z[k] = screen[corner[k]].z;
+        RasterizeDepthTriangle(tri.p, z, FlatSpan, colour, &flat);
+    }
+}
+
+FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const TextureMaps& maps,
+                        const Lights& lights, const RenderSettings& settings)
+{
+    FrameContext frame{buffers, mesh, view, maps, lights, settings};
+    FrameResult result;
+    const int32_t mode = std::clamp(settings.shadingMode, 0, kShadingModeCount - 1);
+    const uint8_t flags = kModeFlags[mode];
+    const int32_t W = buffers.width, H = buffers.height;
+    const size_t pixels = size_t(W) * size_t(H);
+    const bool bezierOwnsView = settings.tools.bezierSelected && settings.tools.buildBezier;
+
+    if (!settings.tools.bezierSelected) {
+        if (settings.motionBlur)
+            MotionBlurFade(buffers.color.data(), W, H);
+        else
+            Fill32(buffers.color.data(), pixels, mode == kModeFur ? 0xFFFFFFFFu : 0u);
+    }
+
+    if (mesh.vertexCount != 0) {
+        Fill32(buffers.depth.data(), (mode == kModeWeighted ? 4 : 1) * pixels, std::bit_cast<uint32_t>(kFarDepth));
+        UpdateViewTransform(view, mesh, settings.tools);
+        if (settings.showRpShadows)
+            RunStage(frame, FrameStage::kLightDepthImages);
+        Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
+        if (settings.displayShadow) {
+            // The ground the planar shadow falls on: the texture tiled over the view, or the
+            // fractal as computed at view size.
+            for (int32_t y = 0; y < H; ++y) {
+                uint32_t* row = buffers.color.data() + size_t(y) * size_t(W);
+                if (settings.mandelbrotContent) {
+                    CopyElements(row, buffers.fractal.data() + size_t(y) * size_t(W), size_t(W));
+                } else {
+                    const uint32_t* texRow = maps.texture.data() + (y & 511) * kTextureSize;
+                    for (int32_t x = 0; x < W; ++x)
+                        row[x] = texRow[x & 511];
+                }
+            }
+        }
+        PlaceInView(view, mesh, settings.tools);
+        if (bezierOwnsView)
+            Fill32(buffers.color.data(), pixels, 0u);
+        RunStage(frame, FrameStage::kAnimation);
+
+        if ((flags & (mode_flags::kLightMap | mode_flags::kEnvironment)) || mode == kModeTextureMapping)
+            RunVertexPass(frame, mode == 0                      ? VertexShade::kSpotLight
+                                 : (flags & mode_flags::kLightMap) ? VertexShade::kLightMap
+                                                                   : VertexShade::kNone);
+        FrameJob job{&frame, mode, 1, {}};
+        const bool single = settings.workerCount == 1;
+        if (flags & mode_flags::kDirect) {
+            SetRegions(job, W, H, 1);
+            ClassicWorker(&job, kLinePathBit);
+        } else if ((flags & mode_flags::kEnvironment) || mode == kModeTextureMapping) {
+            SetRegions(job, W, H, single ? 1 : 2);
+            RunWorkers(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
+        } else if (flags & mode_flags::kLightMap) {
+            SetRegions(job, W, H, single ? 1 : 2);
+            RunWorkers(ClassicWorker, job, 0);
+        } else {
+            std::fill(buffers.layerCount.begin(), buffers.layerCount.end(), uint8_t(0));
+            // The weighted-transparency layer pass and the depth-peeling pool come with their
+            // spans; until then these modes draw nothing (TriangleWorker skips them).
+            SetRegions(job, W, H, single ? 1 : 4);
+            RunWorkers(TriangleWorker, job, 0);
+        }
+
+        RunStage(frame, FrameStage::kNormals);
+        if (settings.submitDeformation || view.submitRequested) {
+            result.submitted = true;
+            result.deformationSubmitted = SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
+        }
+        RunStage(frame, FrameStage::kEditOverlays);
+        RunStage(frame, FrameStage::kMeshOverlays);
+        RunStage(frame, FrameStage::kTessellationArea);
+    }
+    RunStage(frame, FrameStage::kLateOverlays);
+    return result;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// One frame of the 3D view: clear or fade the colour buffer, clear the depth buffer, turn
+// and place the object, rasterise it in the current shading mode on worker threads, then
+// run the overlays of the tools.
+//
+// Which path draws a mode is read from kModeFlags: line and node modes draw by one direct
+// call; the light-map modes (flat, Gouraud, spot light) split the view into two full-width
+// bands; the environment-coordinate modes (environment, bump, texture, double texture) also
+// use two bands; the per-pixel lighting modes use four quadrants. Workers write only inside
+// their own region and read everything else, so no locks are needed.
+#include <cstdint>
+#include <string_view>
+
+#include "base/tag_code.h"
+#include "base/vecmath.h"
+#include "render/raster.h"
+#include "render/view_state.h"
+
+struct Mesh;
+struct TextureMaps;
+struct Lights;
+struct ViewBuffers;
+
+inline constexpr int32_t kShadingModeCount = 22;
+
+// The state of "displaying model": its option names, shown on the status line.
+inline constexpr std::string_view kShadingModeNames[kShadingModeCount] = {
+    "Spot light", "Flat Shading", "Gouraud Shading", "Spherical Environment Mapping",
+    "Bump Mapping", "Texture Maping", "Gouraud Shading and Texture Mapping",
+    "Double Texture Mapping", "Bump and Texture Mapping Pararell", "Gouraud Shaded Line",
+    "Flat Shading", "Textured Line - Env. Mapping", "Textured Line",
+    "Simple line without z coord. interp.", "Nodes of object", "Real Phongs Shading",
+    "Tex. with bilinear filtering + Phong", "Glass like rendering",
+    "Glass + texture mapping rendering", "Weighted transparency",
+    "Depth peeling transparency", "Fur rendering",
+};
+
+namespace mode_flags {
+inline constexpr uint8_t kDirect = 0x80;        // line or node mode, drawn by one direct call
+inline constexpr uint8_t kLightMap = 0x40;      // light-map triangle mode: two bands
+inline constexpr uint8_t kVertexColour = 0x08;  // (light-map modes) interpolate vertex colours
+inline constexpr uint8_t kEnvironment = 0x02;   // environment-coordinate mode: two bands
+}  // namespace mode_flags
+
+// One byte per shading mode; bits 0, 2 and 5 are not read.
+inline constexpr uint8_t kModeFlags[kShadingModeCount] = {
+    0x40, 0x41, 0x69, 0x06, 0x06, 0x04, 0x6D, 0x06, 0x06, 0x80, 0x41,
+    0x80, 0x81, 0x81, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+};
+
+inline constexpr int32_t kModeTextureMapping = 5;
+inline constexpr int32_t kModeNodes = 14;
+inline constexpr int32_t kModeWeighted = 19;
+inline constexpr int32_t kModeFur = 21;
+
+// Worker parameter bits (the low bits are the worker index).
+inline constexpr uint32_t kLinePathBit = 0x80000000u;     // ClassicWorker: the line path
+inline constexpr uint32_t kEnvironmentBit = 0x40000000u;  // TriangleWorker: environment coords
+
+// Everything one frame reads and writes, handed to the workers and to the tool hooks.
+struct FrameContext;
+
+// The places in a frame where tools built elsewhere draw or act. Each is optional.
+enum class FrameStage : uint8_t {
+    kLightDepthImages,  // "show RP shadows": the light depth images, before the centre is added
+    kAnimation,         // animation steps of the generated objects, before rasterising
+    kLines,             // the line modes' drawing (ClassicWorker's line path), whole view
+    kNormals,           // "draw normal vectors"
+    kEditOverlays,      // deformation lattice and Bezier control points (fill pick first)
+    kMeshOverlays,      // valence and collided edges, chunks, inside-vertex markers
+    kTessellationArea,  // "set tesselate area"
+    kLateOverlays,      // sketches, octal tree, spline curve
+    kCount,
+};
+using FrameHook = void (*)(void* context, FrameContext& frame);
+// Draws the planar shadow ("display shadow") inside one worker's region.
+using RegionHook = void (*)(void* context, const FrameContext& frame, ScreenRegion region);
+
+struct RenderHooks {
+    void* context = nullptr;
+    FrameHook stage[size_t(FrameStage::kCount)] = {};
+    RegionHook planarShadow = nullptr;
+};
+
+// The command states a frame reads; the App fills it from its command table.
+struct RenderSettings {
+    int32_t shadingMode = 0;        // "displaying model", 0..21
+    bool backfaceCulling = false;   // "backface culling" (initially off)
+    bool motionBlur = false;        // "motion blur"
+    bool smallTextureMode = false;  // "small texture mode"
+    bool displayShadow = false;     // "display shadow"
+    bool showRpShadows = false;     // "show RP shadows"
+    bool mandelbrotContent = false; // "texture content" is "Mandelbrot"
+    bool submitDeformation = false; // "submit deformation"
+    // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
+    // thread (the same pixels: regions never change what a pixel becomes).
+    int32_t workerCount = 0;
+    ViewTools tools;
+    RenderHooks hooks;
+};
+
+struct FrameContext {
+    ViewBuffers& buffers;
+    Mesh& mesh;
+    ViewState& view;
+    const TextureMaps& maps;
+    const Lights& lights;
+    const RenderSettings& settings;
+};
+
+struct FrameResult {
+    bool submitted = false;              // the view edits were written into the object
+    bool deformationSubmitted = false;   // ... with "submit deformation": switch it off and
+                                         // redraw the statistics, control area and menu
+};
+
+// Draws one frame. The buffers must be sized for the view; the mesh's view arrays must hold
+// its counts. The statistics panel and other text overlays are drawn by the caller after it.
+FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const TextureMaps& maps,
+                        const Lights& lights, const RenderSettings& settings);
+
+// The worker routines, for ParallelRun with a FrameJob as context (frame_renderer.cpp).
+void TriangleWorker(void* job, uint32_t parameter);
+void ClassicWorker(void* job, uint32_t parameter);
+
+// The tint of a face of chunk number c (its low 16 bits): c plus four fixed pseudo-random
+// bytes read at offset c, rotated left by 4 bits, the two low bytes exchanged.
+uint32_t ChunkTint(uint32_t faceChunk);
+
+// The motion-blur fade of the colour buffer, in place, in address order on groups of four
+// pixels: row 0 cleared; each group from row 1 on becomes the average of the averages of
+// its vertical and of its horizontal neighbour groups, minus 1 per byte (saturating; the
+// row above and the group to the left already hold new values); the row after the last
+// faded one is cleared and the last two rows keep their contents. width is a multiple of 4.
+void MotionBlurFade(uint32_t* color, int32_t width, int32_t height);
+
+// Options of DepthPrepass: the scale and offset applied to every vertex with tag "in", the
+// chunk whose faces are drawn with tag "ic".
+struct DepthPrepassOptions {
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    Vec3 offset{0.0f, 0.0f, 0.0f};
+    uint32_t chunk = 0;
+};
+// Walks every face in index order, without culling, with positions from `positions`, and
+// draws it with RasterizeDepthTriangle, passing the face index as the span's value (so
+// FlatSpan writes the number of the nearest face). Tags: "in" scales and offsets each vertex
+// first, "ic" draws only the faces of options.chunk, "iv" and "peel" (and 0) draw all.
+// "in", "iv" and "ic" are compared on their first two bytes.
+void DepthPrepass(const Mesh& mesh, TagCode tag, const Vec3* positions, DepthSpanRoutine span,
+                  const void* spanData, const DepthPrepassOptions& options = {});

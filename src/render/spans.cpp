@@ -1,0 +1,214 @@
+#include "render/spans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "render/pixel_ops.h"
+#include "render/triangle_walk.h"
+
+namespace {
+
+// The common part of the depth-walker spans: ordered ends, z step, and the clip of the
+// left end to `left` and of the right end to `right`. False when nothing is left.
+struct DepthRow {
+    int32_t xl, xr;
+    float z, dz;
+};
+bool ClipDepthRow(DepthRow& row, int32_t xa, int32_t xb, float za, float zb, int32_t left, int32_t right)
+{
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(za, zb);
+    }
+    if (xa >= right || xb <= left)
+        return false;
+    row.dz = (zb - za) / float(xb - xa);
+    row.z = za;
+    if (xa < left) {
+        row.z += row.dz * float(left - xa);
+        xa = left;
+    }
+    row.xl = xa;
+    row.xr = std::min(xb, right);
+    return true;
+}
+
+void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
+             const FlatSpanData& d)
+{
+    DepthRow row;
+    if (!ClipDepthRow(row, xa, xb, za, zb, 0, d.width))
+        return;
+    uint32_t* values = d.values + size_t(y) * size_t(d.width);
+    float* depth = d.depth + size_t(y) * size_t(d.width);
+    int32_t x = row.xl;
+    // Four pixels at a time; z at pixel xl + k is z + k dz, stepped by 4 dz.
+    __m128 z4 = _mm_add_ps(_mm_set1_ps(row.z), _mm_mul_ps(_mm_set1_ps(row.dz), _mm_setr_ps(0, 1, 2, 3)));
+    const __m128 step4 = _mm_set1_ps(4.0f * row.dz);
+    const __m128i value4 = _mm_set1_epi32(int32_t(value));
+    for (; x + 4 <= row.xr; x += 4, z4 = _mm_add_ps(z4, step4)) {
+        const __m128 stored = _mm_loadu_ps(depth + x);
+        const __m128 nearer = _mm_cmple_ps(z4, stored);
+        const int hits = _mm_movemask_ps(nearer);
+        if (hits == 0)
+            continue;
+        _mm_storeu_ps(depth + x, _mm_blendv_ps(stored, z4, nearer));
+        __m128i* v = reinterpret_cast<__m128i*>(values + x);
+        _mm_storeu_si128(v, _mm_blendv_epi8(_mm_loadu_si128(v), value4, _mm_castps_si128(nearer)));
+    }
+    float z = _mm_cvtss_f32(z4);
+    for (; x < row.xr; ++x, z += row.dz) {
+        if (z <= depth[x]) {
+            depth[x] = z;
+            values[x] = value;
+        }
+    }
+}
+
+// Steps and clip of an attribute span against columns [left, right).
+struct AttrRow {
+    int32_t xl, xr;
+    Float4 a, t, da, dt;
+};
+void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left, int32_t right)
+{
+    const float inv = 1.0f / float(s.xr - s.xl);
+    row.da = (s.aR - s.aL) * inv;
+    row.dt = (s.tR - s.tL) * inv;
+    row.a = s.aL;
+    row.t = s.tL;
+    row.xl = s.xl;
+    if (row.xl < left) {
+        const float skip = float(left - row.xl);
+        row.a += row.da * skip;
+        row.t += row.dt * skip;
+        row.xl = left;
+    }
+    row.xr = std::min(s.xr, right);
+}
+
+// The loop shared by the shaded spans: z test, z store, then the mode's pixel.
+template <class Pixel>
+inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg, Pixel&& pixel)
+{
+    AttrRow row;
+    SetUpAttrRow(row, s, 0, tg.width);
+    const size_t base = size_t(s.y) * size_t(tg.width);
+    uint32_t* color = tg.color + base;
+    float* depth = tg.depth + base;
+    for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
+        const float z = row.t[2];
+        if (z > depth[x])
+            continue;
+        depth[x] = z;
+        color[x] = pixel(row.a, row.t);
+    }
+}
+
+}  // namespace
+
+void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value, const void* data)
+{
+    const FlatSpanData& d = *static_cast<const FlatSpanData*>(data);
+    if (y < d.y0 || y >= d.y1 || xa == xb)
+        return;
+    FlatRow(xa, xb, y, za, zb, value, d);
+}
+
+void FlatSpanFixedRows(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
+                       const void* data)
+{
+    if (y < 0 || y >= 1000 || xa == xb)
+        return;
+    FlatRow(xa, xb, y, za, zb, value, *static_cast<const FlatSpanData*>(data));
+}
+
+void DepthMinSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t, const void* data)
+{
+    const DepthMinSpanData& d = *static_cast<const DepthMinSpanData*>(data);
+    if (y < d.region.y0 || y >= d.region.y1 || xa == xb)
+        return;
+    DepthRow row;
+    if (!ClipDepthRow(row, xa, xb, za, zb, d.region.x0, d.region.x1))
+        return;
+    float* target = d.target + size_t(y) * size_t(d.width);
+    float z = row.z;
+    for (int32_t x = row.xl; x < row.xr; ++x, z += row.dz)
+        if (z < target[x])
+            target[x] = z;
+}
+
+void ColorSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    ShadedLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
+}
+
+void TexturedSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    const uint32_t* texture = tg.texture;
+    const TexParams tex = tg.tex;
+    ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8(t[0], t[1], texture, tex); });
+}
+
+void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    const uint32_t* texture = tg.texture;
+    const TexParams tex = tg.tex;
+    ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
+        return ModulateBytes(FilterTexel8(t[0], t[1], texture, tex), PackColor(a));
+    });
+}
+
+void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorSpan(s, tg); });
+}
+
+void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { TexturedSpan(s, tg); });
+}
+
+void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorTexturedSpan(s, tg); });
+}
+
+void NormalSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    const ScreenRegion& r = tg.region;
+    if (s.y < r.y0 || s.y >= r.y1 || s.xl == s.xr || s.xl >= r.x1 || s.xr <= r.x0)
+        return;
+    AttrRow row;
+    SetUpAttrRow(row, s, r.x0, r.x1);
+    const size_t base = size_t(s.y) * size_t(r.x1);
+    float* depth = tg.depth + base;
+    float* normals = tg.normals + 3 * base;
+    for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
+        const float z = row.t[2];
+        if ((z < depth[x]) == tg.farSurface)
+            continue;
+        depth[x] = z;
+        const Float4 n = row.a;
+        const float lengthSquared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        const float scale = lengthSquared > 0.0f ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
+        normals[3 * x + 0] = n[0] * scale;
+        normals[3 * x + 1] = n[1] * scale;
+        normals[3 * x + 2] = n[2] * scale;
+    }
+}
+
+uint32_t BilinearTexel8(float u, float v, const uint32_t* texture, TexParams tex)
+{
+    return FilterTexel8(u, v, texture, tex);
+}
+
+Float4 BilinearTexel(float fu, float fv, uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11)
+{
+    auto channels = [](uint32_t t) {
+        return Float4{float(t & 0xFF), float((t >> 8) & 0xFF), float((t >> 16) & 0xFF), float(t >> 24)};
+    };
+    return channels(t00) * ((1.0f - fu) * (1.0f - fv)) + channels(t10) * (fu * (1.0f - fv)) +
+           channels(t01) * ((1.0f - fu) * fv) + channels(t11) * (fu * fv);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The per-pixel buffers of the 3D view, W x H pixels, row y starting at pixel y * W.
+// Sized when the view size changes, never per frame.
+#include <cstdint>
+
+#include "base/block.h"
+#include "render/raster.h"
+
+inline constexpr float kFarDepth = 60000.1f;  // the cleared depth (bits 0x476A601A)
+
+struct ViewBuffers {
+    int32_t width = 0, height = 0;
+    Block<uint32_t> color;       // bytes blue, green, red, fourth (not shown)
+    Block<float> depth;          // one float per pixel; four per pixel in the weighted
+                                 // transparency mode, so it holds 4 W H
+    Block<uint32_t> pick;        // element number per pixel, 0xFFFFFFFF none
+    Block<uint8_t> layerCount;   // fragments per pixel (depth peeling)
+    Block<uint32_t> layerStart;  // start of the pixel's fragment list (depth peeling)
+    Block<uint32_t> shadowMask;  // one bit per pixel: (W H) / 32 + 1 words
+    Block<uint8_t> handleMarks;  // two flag bits per pixel: the tessellation-area handles
+    Block<uint32_t> fractal;     // the fractal texture at view size; kept between frames
+
+    // Results of the frame's vertex pass, one per vertex, so that the workers do per-vertex
+    // work once instead of once per face corner: the walker position and the colour of the
+    // light-map modes. Grown with the object, never per frame.
+    Block<ScreenPoint> vertexPoints;
+    Block<Float4> vertexShades;
+};
+
+// Makes room for the vertex pass of an object of vertexCount vertices (keeps the blocks when
+// they are large enough).
+void ReserveVertexScratch(ViewBuffers& buffers, uint32_t vertexCount);
+
+// Allocates every buffer for a width x height view (both multiples of 8), or keeps them when
+// the size is unchanged. Colour, depth and pick start cleared (0, far, none).
+void ResizeViewBuffers(ViewBuffers& buffers, int32_t width, int32_t height);

@@ -1,0 +1,277 @@
+#include "render/view_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "mesh/mesh.h"
+
+namespace {
+
+constexpr int16_t kEditSliderRest[kEditSliderCount] = {200, 200, 200, 0,   200, 390, 20,  212, 200,
+                                                       20,  200, 188, 200, 224, 200, 376, 200};
+
+// The rotation of the joined part and of the edited part, from sliders 5 and 6.
+Mat3 PartRotation(const ViewState& view)
+{
+    return RotationMatrix(0, uint8_t(SliderDelta(view, 5)), uint8_t(SliderDelta(view, 6)));
+}
+
+// Steps 1 to 4 of the part edit on a list of uncentred screen positions: about the centre
+// of their box, deform, turn, bend by the profile and scale by the sliders.
+void EditPart(const ViewState& view, const ViewTools& tools, Vec3* p, size_t count)
+{
+    if (count == 0)
+        return;
+    Vec3 lo = p[0], hi = p[0];
+    for (size_t i = 1; i < count; ++i) {
+        lo = {std::min(lo.x, p[i].x), std::min(lo.y, p[i].y), std::min(lo.z, p[i].z)};
+        hi = {std::max(hi.x, p[i].x), std::max(hi.y, p[i].y), std::max(hi.z, p[i].z)};
+    }
+    const Vec3 c = hi - (hi - lo) * 0.5f;
+    for (size_t i = 0; i < count; ++i)
+        p[i] = p[i] - c;
+    if (tools.deformationChosen && tools.deform)
+        tools.deform(tools.context, p, count, view.zoom, c);
+    TransformArray(PartRotation(view), p, p, count);
+
+    const float d4 = SliderDelta(view, 4);
+    const float scaleX = 1.0f + (d4 + SliderDelta(view, 7)) / 200.0f;
+    const float scaleY = 1.0f + (d4 + SliderDelta(view, 8)) / 200.0f;
+    const float scaleZ = 1.0f + 2.0f * d4 / 200.0f;
+    const float inverseZoom = 1.0f / view.zoom;
+    for (size_t i = 0; i < count; ++i) {
+        Vec3 q = p[i] * inverseZoom;
+        // note: only the second float of a profile entry bends the part; what the first
+        // would add to x is left undefined by the edit panel, so nothing is added.
+        const float at = std::nearbyint(std::min(40.0f * q.x + 40.0f, 70.0f));
+        const int32_t index = at >= 0.0f ? int32_t(at) : 0;  // also catches NaN
+        q.y += 3.0f * view.editProfile[index][1];
+        p[i] = Vec3{q.x * view.zoom * scaleX, q.y * view.zoom * scaleY, q.z * view.zoom * scaleZ} + c;
+    }
+}
+
+void EditAreaPart(ViewState& view, Mesh& mesh, const ViewTools& tools)
+{
+    const float x0 = float(std::min(view.areaRect[0], view.areaRect[2]) - view.centreX);
+    const float x1 = float(std::max(view.areaRect[0], view.areaRect[2]) - view.centreX);
+    const float y0 = float(std::min(view.areaRect[1], view.areaRect[3]) - view.centreY);
+    const float y1 = float(std::max(view.areaRect[1], view.areaRect[3]) - view.centreY);
+    if (view.partPositions.size() < size_t(mesh.vertexCount) + 20) {
+        view.partPositions.Reset(size_t(mesh.vertexCount) + 20, BlockFill::kAny);
+        view.partIndices.Reset(size_t(mesh.vertexCount) + 20, BlockFill::kAny);
+    }
+    Vec3* screen = mesh.screenVertices.data();
+    size_t count = 0;
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const Vec3 s = screen[i];
+        if (s.x >= x0 && s.x < x1 && s.y >= y0 && s.y < y1) {
+            view.partPositions[count] = s;
+            view.partIndices[count] = i;
+            ++count;
+        }
+    }
+    EditPart(view, tools, view.partPositions.data(), count);
+    for (size_t k = 0; k < count; ++k)
+        screen[view.partIndices[k]] = view.partPositions[k];
+}
+
+// The contiguous vertex range of the current chunk, or an empty range when there is none to
+// edit (no chunk picked, chunk 0, a single chunk, or a table that no longer fits the mesh).
+void CurrentChunkRange(const Mesh& mesh, uint32_t& first, uint32_t& count)
+{
+    first = count = 0;
+    if (mesh.currentChunk <= 0 || mesh.chunkCount == 1 || uint32_t(mesh.currentChunk) > mesh.chunkCount ||
+        size_t(mesh.currentChunk) >= mesh.chunkTable.size())
+        return;
+    const ChunkRecord& chunk = mesh.chunkTable[size_t(mesh.currentChunk)];
+    if (chunk.firstVertex > mesh.vertexCount || chunk.vertexCount > mesh.vertexCount - chunk.firstVertex)
+        return;
+    first = chunk.firstVertex;
+    count = chunk.vertexCount;
+}
+
+}  // namespace
+
+void InitViewState(ViewState& view, int32_t width, int32_t height)
+{
+    view.angleY = view.angleZ = view.angleX = 0;
+    view.zoom = float(uint16_t(height) >> 1);
+    SetViewCentre(view, width, height);
+    view.selectedElement = -1;
+    std::fill(std::begin(view.dragDelta), std::end(view.dragDelta), int16_t(0));
+    std::copy(std::begin(kEditSliderRest), std::end(kEditSliderRest), view.editSliderRest);
+    std::copy(std::begin(kEditSliderRest), std::end(kEditSliderRest), view.editSliders);
+}
+
+void SetViewCentre(ViewState& view, int32_t width, int32_t height)
+{
+    view.centreX = width / 2;
+    view.centreY = height / 2;
+}
+
+int16_t SliderDelta(const ViewState& view, int32_t k)
+{
+    return int16_t(uint16_t(view.editSliders[k]) - uint16_t(view.editSliderRest[k]));
+}
+
+void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splinesObjects,
+                      uint8_t customAngleZ, uint8_t customAngleY)
+{
+    if (splinesObjects || axle == RotaryAxle::kCustom) {
+        view.angleZ = customAngleZ;
+        view.angleY = customAngleY;
+    } else if (advance) {
+        uint32_t& angle = axle == RotaryAxle::kY ? view.angleY : axle == RotaryAxle::kZ ? view.angleZ : view.angleX;
+        angle += 1;
+    }
+    view.angleY &= 0xFF;
+    view.angleZ &= 0xFF;
+    view.angleX &= 0xFF;
+}
+
+void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
+{
+    view.viewMatrix = RotationMatrix(uint8_t(view.angleZ), uint8_t(view.angleY), uint8_t(view.angleX));
+    view.scaledViewMatrix = view.viewMatrix;
+    ScaleMatrix3(view.scaledViewMatrix, view.zoom);
+
+    const uint32_t vertexCount = mesh.vertexCount, faceCount = mesh.faceCount;
+    TransformArray(view.viewMatrix, mesh.vertexNormals.data(), mesh.viewVertexNormals.data(), vertexCount);
+    TransformArray(view.viewMatrix, mesh.faceNormals.data(), mesh.viewFaceNormals.data(), faceCount);
+
+    if (mesh.joinedVertexCount != 0) {
+        const Mat3 r = PartRotation(view);
+        const uint32_t faces = std::min(mesh.joinedFaceCount, faceCount);
+        const uint32_t verts = std::min(mesh.joinedVertexCount, vertexCount);
+        Vec3* fn = mesh.viewFaceNormals.data() + (faceCount - faces);
+        Vec3* vn = mesh.viewVertexNormals.data() + (vertexCount - verts);
+        TransformArray(r, fn, fn, faces);
+        TransformArray(r, vn, vn, verts);
+    }
+
+    if (tools.bezierSelected && tools.buildBezier) {
+        tools.buildBezier(tools.context, mesh, view);
+        if (!tools.bezierTriangle)
+            return;  // the tool placed its own screen vertices
+    }
+
+    Vec3* screen = mesh.screenVertices.data();
+    if (tools.splinesObjects) {
+        for (uint32_t i = 0; i < mesh.vertexCount; ++i)
+            screen[i] = mesh.vertices[i] * view.zoom;
+    } else {
+        TransformArray(view.scaledViewMatrix, mesh.vertices.data(), screen, mesh.vertexCount);
+    }
+
+    if (tools.partToEdit == PartToEdit::kOff) {
+        if (tools.deformationChosen && tools.deform)
+            tools.deform(tools.context, screen, mesh.vertexCount, view.zoom, Vec3{0, 0, 0});
+        return;
+    }
+    switch (tools.partToEdit) {
+    case PartToEdit::kJoinedObject: {
+        const uint32_t count = std::min(mesh.joinedVertexCount, mesh.vertexCount);
+        EditPart(view, tools, screen + (mesh.vertexCount - count), count);
+        break;
+    }
+    case PartToEdit::kChunk: {
+        uint32_t first, count;
+        CurrentChunkRange(mesh, first, count);
+        EditPart(view, tools, screen + first, count);
+        break;
+    }
+    case PartToEdit::kWholeObject: EditPart(view, tools, screen, mesh.vertexCount); break;
+    case PartToEdit::kArea: EditAreaPart(view, mesh, tools); break;
+    case PartToEdit::kSketchedRigid:
+    case PartToEdit::kSketchedNoRigid:
+        // FIXME: the sketch tool lists the vertices of a finished sketch (and, with rigid
+        // parts, the reference triangles); until it exists no sketch is ever finished.
+        break;
+    case PartToEdit::kOff: break;
+    }
+}
+
+void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
+{
+    Vec3* screen = mesh.screenVertices.data();
+    if (view.selectedElement != -1) {
+        const Vec3 d{float(view.dragDelta[2] - view.dragDelta[0]), float(view.dragDelta[3] - view.dragDelta[1]),
+                     float(view.dragDelta[4]) / 10.0f};
+        const int64_t element = view.selectedElement;
+        switch (tools.editElement) {
+        case EditElement::kVertex:
+            if (element >= 1 && element <= int64_t(mesh.vertexCount))
+                screen[element - 1] = screen[element - 1] + d;
+            break;
+        case EditElement::kFace:
+            if (element >= 0 && element < int64_t(mesh.faceCount)) {
+                const Face f = mesh.faces[size_t(element)];
+                for (uint32_t v : {f.a, f.b, f.c})
+                    if (v < mesh.vertexCount)
+                        screen[v] = screen[v] + d;
+            }
+            break;
+        case EditElement::kEdge:
+            if (element >= 1 && element <= int64_t(mesh.edgeCount)) {
+                const Edge e = mesh.edges[size_t(element - 1)];
+                for (uint32_t v : {e.a, e.b})
+                    if (v < mesh.vertexCount)
+                        screen[v] = screen[v] + d;
+            }
+            break;
+        case EditElement::kOff: break;
+        }
+    }
+
+    if (tools.bezierSelected && tools.buildBezier && !tools.bezierTriangle)
+        return;
+    const Vec3 centre{float(view.centreX), float(view.centreY), 0.0f};
+    const uint32_t joined = std::min(mesh.joinedVertexCount, mesh.vertexCount);
+    const uint32_t own = mesh.vertexCount - joined;
+    for (uint32_t i = 0; i < own; ++i)
+        screen[i] = screen[i] + centre;
+    if (tools.deformationChosen && tools.placeLattice)
+        tools.placeLattice(tools.context, centre);
+
+    const Vec3 offset{2.0f * SliderDelta(view, 0), 2.0f * SliderDelta(view, 1), 2.0f * SliderDelta(view, 2)};
+    if (joined != 0) {
+        for (uint32_t i = own; i < mesh.vertexCount; ++i)
+            screen[i] = screen[i] + centre + offset;
+    } else if (tools.partToEdit == PartToEdit::kChunk && mesh.currentChunk != -1 &&
+               mesh.faceChunk.size() >= mesh.faceCount) {
+        // A vertex shared by several faces of the chunk moves once.
+        if (view.vertexMarks.size() < mesh.vertexCount)
+            view.vertexMarks.Reset(mesh.vertexCount);
+        uint8_t* marks = view.vertexMarks.data();
+        std::fill(marks, marks + mesh.vertexCount, uint8_t(0));
+        const uint32_t chunk = uint32_t(mesh.currentChunk);
+        for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+            if (mesh.faceChunk[f] != chunk)
+                continue;
+            const Face face = mesh.faces[f];
+            for (uint32_t v : {face.a, face.b, face.c}) {
+                if (v < mesh.vertexCount && !marks[v]) {
+                    marks[v] = 1;
+                    screen[v] = screen[v] + offset;
+                }
+            }
+        }
+    }
+}
+
+bool SubmitViewEdits(ViewState& view, Mesh& mesh, const ViewTools& tools, bool submitDeformation)
+{
+    const Mat3 inverse = InvertMatrix3(view.scaledViewMatrix);
+    const Vec3 centre{float(view.centreX), float(view.centreY), 0.0f};
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i)
+        mesh.vertices[i] = TransformVector(inverse, mesh.screenVertices[i] - centre);
+    view.selectedElement = -1;
+    std::fill(std::begin(view.dragDelta), std::end(view.dragDelta), int16_t(0));
+    view.submitRequested = false;
+    if (!submitDeformation)
+        return false;
+    std::copy(std::begin(view.editSliderRest), std::end(view.editSliderRest), view.editSliders);
+    if (tools.resetLattice)
+        tools.resetLattice(tools.context);
+    return true;
+}

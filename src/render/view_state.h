@@ -1,0 +1,116 @@
+#pragma once
+// The view: how the object is turned, zoomed and placed in the 3D view every frame, and the
+// edits made in view space (the drag of a picked element, the part edit of the edit panel)
+// with the step that writes them back into the object.
+//
+// The projection is orthographic: a point's screen x and y are its rotated and zoomed x and
+// y plus the view centre, its depth the rotated and zoomed z (a smaller z is nearer). A face
+// faces the viewer when the z of its view-space normal is negative.
+#include <cstddef>
+#include <cstdint>
+
+#include "base/block.h"
+#include "base/vecmath.h"
+
+struct Mesh;
+
+inline constexpr int32_t kEditSliderCount = 17;
+inline constexpr int32_t kEditProfileCount = 71;
+
+// The state of "choose part to edit".
+enum class PartToEdit : uint8_t {
+    kOff,
+    kJoinedObject,
+    kChunk,
+    kWholeObject,
+    kArea,
+    kSketchedRigid,     // "sketched vector area" / "dependent with rigid" / "part"
+    kSketchedNoRigid,   // "sketched vector area" / "dependent without rigid" / "part"
+};
+
+// The state of "edit mesh": what SelectedElement numbers.
+enum class EditElement : uint8_t { kOff, kVertex, kFace, kEdge };
+
+struct ViewState {
+    // Byte angles in units of pi/127; only the low byte of each slot is used.
+    uint32_t angleY = 0, angleZ = 0, angleX = 0;
+    float zoom = 1.0f;              // pixels per object unit
+    int32_t centreX = 0, centreY = 0;  // half the view width and height
+    Mat3 viewMatrix{};              // rotation only, rebuilt every frame
+    Mat3 scaledViewMatrix{};        // viewMatrix * zoom
+
+    // The element picked in "edit mesh": a vertex number + 1, a face index or an edge
+    // number + 1; -1 none. The drag: start x, start y, end x, end y, depth step in tenths.
+    int32_t selectedElement = -1;
+    int16_t dragDelta[5] = {};
+    bool submitRequested = false;   // set by "submit deformation" and by releasing a drag
+
+    int16_t editSliders[kEditSliderCount] = {};
+    int16_t editSliderRest[kEditSliderCount] = {};
+    float editProfile[kEditProfileCount][3] = {};
+    int32_t areaRect[4] = {};       // x0, y0, x1, y1 of the "area" rectangle, view pixels
+
+    // Scratch of the "area" part edit, kept between frames so a frame does not allocate.
+    Block<Vec3> partPositions;
+    Block<uint32_t> partIndices;
+    Block<uint8_t> vertexMarks;     // one byte per vertex for the "chunk" offset
+};
+
+// The initial values for a view of width x height pixels: angles 0, zoom = height / 2, the
+// centre, the sliders at their rest values.
+void InitViewState(ViewState& view, int32_t width, int32_t height);
+// After a resize: only the centre follows; the zoom is kept.
+void SetViewCentre(ViewState& view, int32_t width, int32_t height);
+
+// The slider delta D(k) = editSliders[k] - editSliderRest[k] as a 16-bit difference.
+int16_t SliderDelta(const ViewState& view, int32_t k);
+
+// The state of "rotary axle": the axis the object turns about by itself, or the custom
+// angles of the mouse.
+enum class RotaryAxle : uint8_t { kY, kZ, kX, kCustom };
+
+// The frame driver's step after each rendered frame. Without a spline object and with a
+// chosen axis, that angle grows by 1 when `advance` ("run / stop" is "run" and "edit mesh"
+// is "off"); with the custom axle or a spline object angleZ and angleY are taken from the
+// custom angles instead. Every slot is then masked to its low byte.
+void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splinesObjects,
+                      uint8_t customAngleZ, uint8_t customAngleY);
+
+// The states of the commands and the seams of the tools the view transform consults.
+// A tool that is not built yet leaves its routine null; its state then has no effect.
+struct ViewTools {
+    PartToEdit partToEdit = PartToEdit::kOff;
+    EditElement editElement = EditElement::kOff;
+    bool splinesObjects = false;      // "splines objects" is not "off"
+    bool deformationChosen = false;   // "choose deformation" is not "off"
+    bool bezierSelected = false;      // "select Bezier object" is not "off"
+    bool bezierTriangle = false;      // ... and is "triangle"
+
+    void* context = nullptr;
+    // Builds the Bezier object for this frame. Except in its "triangle" state it writes
+    // mesh.screenVertices itself, already centred.
+    void (*buildBezier)(void* context, Mesh& mesh, const ViewState& view) = nullptr;
+    // Deforms points in place by the lattice, given the zoom and the centre of the points.
+    void (*deform)(void* context, Vec3* points, size_t count, float zoom, Vec3 centre) = nullptr;
+    // Adds an offset to the lattice's control points as they are shown.
+    void (*placeLattice)(void* context, Vec3 offset) = nullptr;
+    // Puts the lattice back at rest after its deformation was written into the object.
+    void (*resetLattice)(void* context) = nullptr;
+};
+
+// Rebuilds the matrices and the view-space normals, and fills mesh.screenVertices without
+// the centre; applies the joined part's rotation, the deformation preview and the part edit.
+// The mesh's view arrays must hold vertexCount and faceCount entries.
+void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools);
+
+// Applies the drag of the picked element and adds the view centre and the edit offsets to
+// mesh.screenVertices. A picked element beyond the current mesh (stale after an edit) is
+// ignored.
+void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools);
+
+// Writes the current screen-space shape back into mesh.vertices through the inverse of the
+// scaled view matrix, clears the pick, the drag and the submit request. With
+// `submitDeformation` the sliders and the lattice go back to rest as well and the function
+// returns true: the caller switches "submit deformation" off and redraws the statistics, the
+// control area and the menu. The normals and other derived arrays are left as they were.
+bool SubmitViewEdits(ViewState& view, Mesh& mesh, const ViewTools& tools, bool submitDeformation);

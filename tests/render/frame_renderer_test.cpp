@@ -1,0 +1,195 @@
+#include "render/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/spans.h"
+#include "render_fixture.h"
+
+using render_test::Scene;
+
+TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
+{
+    // A sphere whose silhouette crosses the band border: every mode drawn on one region on
+    // this thread and split over its worker threads must agree to the byte.
+    Scene scene(96, 64);
+    render_test::MakeSphere(scene.mesh, 12, 16);
+    scene.view.angleY = 17;
+    scene.view.angleX = 40;
+    for (bool culling : {false, true}) {
+        for (int32_t mode = 0; mode <= 8; ++mode) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " culling " << culling);
+            scene.settings.shadingMode = mode;
+            scene.settings.backfaceCulling = culling;
+            scene.settings.workerCount = 1;
+            scene.Render();
+            const std::vector<uint32_t> single = scene.Pixels();
+            scene.settings.workerCount = 0;
+            scene.Render();
+            ASSERT_EQ(scene.Pixels(), single);
+            // Something was drawn, and not everywhere.
+            const size_t background = size_t(std::count(single.begin(), single.end(), 0u));
+            EXPECT_GT(background, single.size() / 4);
+            EXPECT_LT(background, single.size() * 9 / 10);
+        }
+    }
+    // The second "Flat Shading" draws as the first.
+    scene.settings.shadingMode = 1;
+    scene.Render();
+    const std::vector<uint32_t> flat = scene.Pixels();
+    scene.settings.shadingMode = 10;
+    scene.Render();
+    EXPECT_EQ(scene.Pixels(), flat);
+}
+
+TEST(FrameRenderer, CullingDropsFacesLookingAway)
+{
+    // One triangle wound away from the viewer: drawn with culling off, gone with it on.
+    Scene scene(32, 32);
+    const Vertex v[3] = {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}};  // normal towards +z: away
+    const Face f[1] = {{0, 2, 1}};
+    NullProgress progress;
+    ReplaceMesh(scene.mesh, v, f, progress);
+    scene.settings.shadingMode = 2;
+    scene.Render();
+    const std::vector<uint32_t> shown = scene.Pixels();
+    EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint32_t p) { return p != 0; }), 100);
+    scene.settings.backfaceCulling = true;
+    scene.Render();
+    const std::vector<uint32_t> culled = scene.Pixels();
+    EXPECT_EQ(std::count(culled.begin(), culled.end(), 0u), 32 * 32);
+}
+
+TEST(FrameRenderer, BackgroundsAndTheEmptyObject)
+{
+    struct Hooks {
+        int late = 0, other = 0;
+    } hooks;
+    Scene scene(24, 16);
+    scene.settings.hooks.context = &hooks;
+    for (size_t s = 0; s < size_t(FrameStage::kCount); ++s)
+        scene.settings.hooks.stage[s] = [](void* c, FrameContext&) { ++static_cast<Hooks*>(c)->other; };
+    scene.settings.hooks.stage[size_t(FrameStage::kLateOverlays)] = [](void* c, FrameContext&) {
+        ++static_cast<Hooks*>(c)->late;
+    };
+
+    // No object: the colour buffer is still cleared and the late overlays still run.
+    std::fill(scene.buffers.color.begin(), scene.buffers.color.end(), 0x123456u);
+    scene.Render();
+    EXPECT_EQ(hooks.late, 1);
+    EXPECT_EQ(hooks.other, 0);
+    EXPECT_EQ(scene.buffers.color[100], 0u);
+
+    // Fur rendering clears to white; "display shadow" lays the tiled texture over the
+    // background in every mode.
+    render_test::MakeCube(scene.mesh);
+    scene.view.zoom = 2.0f;
+    scene.settings.shadingMode = kModeFur;
+    scene.Render();
+    EXPECT_EQ(scene.buffers.color[0], 0xFFFFFFFFu);
+    scene.settings.shadingMode = 3;
+    scene.settings.displayShadow = true;
+    scene.Render();
+    EXPECT_EQ(scene.buffers.color[16], scene.maps.texture[16]);  // a red stripe
+    EXPECT_EQ(scene.buffers.color[16], 0x00FF140Au);
+}
+
+TEST(FrameRenderer, MotionBlurFade)
+{
+    // 8 x 6 pixels of 100 in every byte. Row 0 is cleared; the first group of row 1 sees
+    // 0 above and 0 to its left (the end of the cleared row 0) and 100 below and right:
+    // avg(avg(100, 0), avg(0, 100)) - 1 = 49. Rows 1 and 2 are faded, row 3 cleared, and
+    // the last two rows keep their contents.
+    std::vector<uint32_t> color(8 * 6, 0x64646464u);
+    MotionBlurFade(color.data(), 8, 6);
+    EXPECT_EQ(color[0], 0u);
+    EXPECT_EQ(color[7], 0u);
+    EXPECT_EQ(color[8], 0x31313131u);
+    EXPECT_EQ(color[8 * 3], 0u);
+    EXPECT_EQ(color[8 * 3 + 7], 0u);
+    EXPECT_EQ(color[8 * 4], 0x64646464u);
+    EXPECT_EQ(color[8 * 6 - 1], 0x64646464u);
+    // A byte at 0 stays at 0 rather than wrapping.
+    std::vector<uint32_t> dark(8 * 6, 0);
+    MotionBlurFade(dark.data(), 8, 6);
+    EXPECT_EQ(dark[12], 0u);
+}
+
+TEST(FrameRenderer, DepthPrepassWritesNearestFaceNumbers)
+{
+    // Two overlapping triangles in chunks 1 and 2: face 1 is nearer where they overlap.
+    Mesh mesh;
+    const Vertex v[6] = {{2, 2, 5}, {30, 2, 5}, {2, 30, 5}, {10, 10, 1}, {40, 10, 1}, {10, 40, 1}};
+    NullProgress progress;
+    const Face f[2] = {{0, 1, 2}, {3, 4, 5}};
+    ReplaceMesh(mesh, v, f, progress);
+    // The rebuild refits the object; take the positions as given.
+    std::vector<Vec3> positions(v, v + 6);
+    mesh.faces[0] = f[0];
+    mesh.faces[1] = f[1];
+    mesh.faceChunk[0] = 1;
+    mesh.faceChunk[1] = 2;
+
+    std::vector<uint32_t> values(64 * 64, 0xFFFFFFFFu);
+    std::vector<float> depth(64 * 64, 1000.0f);
+    const FlatSpanData data{values.data(), depth.data(), 64, 0, 64};
+    DepthPrepass(mesh, tags::kInsideVertices, positions.data(), FlatSpan, &data);
+    EXPECT_EQ(values[5 * 64 + 5], 0u);
+    EXPECT_EQ(values[12 * 64 + 12], 1u);
+    EXPECT_EQ(values[50 * 64 + 50], 0xFFFFFFFFu);
+
+    // "ic" draws one chunk; "in" scales and moves the vertices first.
+    std::fill(values.begin(), values.end(), 0xFFFFFFFFu);
+    std::fill(depth.begin(), depth.end(), 1000.0f);
+    DepthPrepassOptions options;
+    options.chunk = 1;
+    DepthPrepass(mesh, tags::kInsideChunk, positions.data(), FlatSpan, &data, options);
+    EXPECT_EQ(values[12 * 64 + 12], 0u);
+    std::fill(values.begin(), values.end(), 0xFFFFFFFFu);
+    std::fill(depth.begin(), depth.end(), 1000.0f);
+    options.scale = {0.5f, 0.5f, 1.0f};
+    options.offset = {32, 0, 0};
+    DepthPrepass(mesh, tags::kIn, positions.data(), FlatSpan, &data, options);
+    EXPECT_EQ(values[2 * 64 + 34], 0u);
+    EXPECT_EQ(values[5 * 64 + 5], 0xFFFFFFFFu);
+}
+
+TEST(FrameRenderer, ChunkTintsDependOnTheLow16Bits)
+{
+    EXPECT_NE(ChunkTint(1), ChunkTint(2));
+    EXPECT_EQ(ChunkTint(5), ChunkTint(5 + 65536));
+}
+
+TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
+{
+    // The texture is white but for its first two rows, so the small texture (its 32 x 32
+    // corner) is white from row 2 on. The object's coordinates / 16 land in rows 8 to 24 of
+    // the small texture: the picture must equal the one with the full texture. Reading the
+    // full texture with the small texture's 1024-texel mask would show only the dark rows.
+    Scene scene(64, 48);
+    render_test::MakeCube(scene.mesh);
+    scene.view.zoom = 12.0f;
+    scene.view.angleX = 20;
+    scene.view.angleY = 30;
+    FillWhite(scene.maps);
+    std::fill(scene.maps.texture.begin(), scene.maps.texture.begin() + 1024, 0x00202020u);
+    RefreshSmallTexture(scene.maps);
+    for (int32_t mode : {5, 6}) {
+        SCOPED_TRACE(mode);
+        scene.settings.shadingMode = mode;
+        scene.settings.smallTextureMode = false;
+        scene.Render();
+        const std::vector<uint32_t> full = scene.Pixels();
+        scene.settings.smallTextureMode = true;
+        scene.Render();
+        const std::vector<uint32_t> small = scene.Pixels();
+        int lit = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            lit += full[i] != 0;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(int(small[i] >> (8 * k) & 0xFF), int(full[i] >> (8 * k) & 0xFF), 3) << "pixel " << i;
+        }
+        EXPECT_GT(lit, 200);
+    }
+}
