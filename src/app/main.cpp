@@ -6,6 +6,7 @@
 
 #include "base/os.h"
 #include "shell/frame_driver.h"
+#include "shell/info_command.h"
 #include "shell/picker_platform.h"
 #include "shell/render_command.h"
 #include "shell/startup.h"
@@ -55,6 +56,13 @@ int main(int argc, char** argv)
 {
     // The headless modes are chosen by the first argument and take the whole command line.
     const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "--info") {
+        if (argc != 3) {
+            std::fprintf(stderr, "veskaro: --info needs one file\n");
+            return 1;
+        }
+        return RunInfoCommand(argv[2], stdout, stderr);
+    }
     if (mode == "--render")
         return RunRenderCommand({argv + 2, size_t(argc - 2)}, stderr);
     return RunViewer(argc, argv);

@@ -15,12 +15,15 @@
 #include "base/progress.h"
 #include "base/random.h"
 #include "base/vecmath.h"
+#include "formats/file_image.h"
+#include "formats/save.h"
 #include "mesh/mesh.h"
 #include "render/view_state.h"
 #include "shell/builtin_surfaces.h"
 #include "shell/layout.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
+#include "tools/curves.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"
 #include "ui/file_picker.h"
@@ -67,14 +70,6 @@ private:
     App& app_;
 };
 
-// The file the current object came from, kept so commands can rebuild the object from it.
-// FIXME: replaced by the loader's own record of file images when loading lands.
-struct FileImageSlot {
-    Block<uint8_t> bytes;
-    size_t size = 0;
-    std::string path;
-};
-
 // The deformation lattice: 56 points and their rest positions.
 struct DeformationLattice {
     std::array<Vec3, kLatticePointCount> points{};
@@ -95,6 +90,7 @@ struct App {
     ViewState view;
     TextureMaps maps;
     Lights lights;
+    SplineCurve curve;
     CommandTable commands;
     Menu menu;
     Interaction interaction;
@@ -102,7 +98,9 @@ struct App {
     DeformationLattice lattice;
     ActionTable actions;
 
-    FileImageSlot objectFile;
+    FileImages objectFiles;  // the file the object came from, kept to rebuild it
+    FileImage pictureFile;   // the last texture picture read
+    SaveLetter saveLetter;
     FilePickerMemory objectDialog;
     FilePickerMemory textureDialog;
 

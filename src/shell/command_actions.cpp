@@ -97,6 +97,21 @@ void RandomizeShadow(void* c, int)
     // FIXME: the planar shadow's light direction comes with the shadows.
 }
 
+// --- files ------------------------------------------------------------------------------
+
+void ProcessSaveAction(void* c, int)
+{
+    App& app = AppOf(c);
+    const auto format = SaveFormat(State(app, cmd::kSelectSaveFormat));
+    if (format == SaveFormat::kWav || format == SaveFormat::kMod) {
+        // FIXME: the sound files come with the sound export.
+        ShowNotice(app, "Sound files cannot be saved yet.");
+        return;
+    }
+    const SaveResult result = ProcessSave(app.saveLetter, format, app.mesh);
+    ShowNotice(app, result.text);
+}
+
 // --- object -----------------------------------------------------------------------------
 
 void SetCurrentObject(void* c, int) { ReloadObject(AppOf(c)); }
@@ -295,6 +310,7 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kTextureContent] = TextureContentAction;
     a[cmd::kSetTransparentColor] = TransparentColor;
     a[cmd::kRandomizeShadow] = RandomizeShadow;
+    a[cmd::kProcessSave] = ProcessSaveAction;
     a[cmd::kZoomIn] = ZoomIn;
     a[cmd::kZoomOut] = ZoomOut;
     a[cmd::kTextureMapping] = TextureMappingAction;

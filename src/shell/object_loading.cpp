@@ -1,71 +1,74 @@
 #include "shell/object_loading.h"
 
-#include "base/os.h"
-#include "shell/app.h"
+#include <cstdio>
 
-const FileFilter kObjectFilters[6] = {
-    {"3d Studio objects (*.3ds)", "*.3ds"},    {"3d Studio objects (*.asc)", "*.asc"},
-    {"Stanford binary objects (*.ply)", "*.ply"}, {"md2 objects (*.md2)", "*.md2"},
-    {"lwo objects (*.lwo)", "*.lwo"},          {"All files (*.*)", "*.*"},
-};
-const FileFilter kTextureFilters[3] = {
-    {"bmp file (*.bmp)", "*.bmp"},
-    {"raw file 512X512 (*.raw)", "*.raw"},
-    {"All files (*.*)", "*.*"},
-};
+#include "mesh/mesh.h"
+#include "shell/app.h"
+#include "tools/heart.h"
 
 namespace {
 
-// Reads the file into the kept image. A file that cannot be read leaves the image as it
-// was and says why ("File read error. ").
-void ReadObjectFile(App& app, const std::string& path)
+void DiscardMarks(App& app)
 {
-    Block<uint8_t> bytes;
-    size_t size = 0;
-    const os::FileStatus status = os::ReadWholeFile(path, bytes, size);
-    if (status != os::FileStatus::kOk || size == 0) {
-        app.platform.ShowMessage("File read error. ");
-        return;
-    }
-    app.objectFile.bytes = std::move(bytes);
-    app.objectFile.size = size;
-    app.objectFile.path = path;
+    DiscardAnalyses(app.mesh);
+    app.commands.state[cmd::kMarkInsideVertices] = 0;
+    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
+}
+
+// Reads a named file (command line, drop) into the object image; a file that cannot be
+// read says so, as the dialog's reading does, and leaves the image as it was.
+void ReadNamedFile(App& app, const std::string& path)
+{
+    if (ReadFileImage(app.objectFiles.current, path).outcome == OpenOutcome::kFailed)
+        app.platform.ShowMessage(kFileReadErrorText);
 }
 
 }  // namespace
 
 void ReloadObject(App& app, LoadMode mode)
 {
-    (void)mode;
-    // FIXME: recognising the format and reading the object arrive with the loader; until
-    // then the object stays as it is.
-    (void)app;
+    BuiltInObjects builtIns;
+    builtIns.heart = [&app](Mesh& mesh) {
+        const bool wall = app.commands[cmd::kSplinesObjects] == 3;
+        MakeHeartObject(mesh, app.curve, app.random, app.progress,
+                        wall ? SweepShape::kWall : SweepShape::kPipe);
+    };
+    // FIXME: the built-in tetrahedron comes with the generated objects; the heart stands in.
+    const ObjectSource source = ObjectSource(app.commands[cmd::kSetCurrentObject]);
+    const LoadResult result =
+        LoadObject(app.mesh, app.objectFiles, mode, source, builtIns, app.progress);
+    app.commands.state[cmd::kMarkInsideVertices] = 0;
+    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
+    ResetSketchAndEdit(app);
+    app.mesh.currentChunk = -1;
+    if (result.failure) {
+        // The heart stands in; say why the file was not used.
+        std::fprintf(stderr, "veskaro: the file was not used: %s\n", result.failure);
+        ShowNotice(app, std::string("File not used: ") + result.failure);
+    }
+    Trace(app, "object: %u vertices, %u faces", app.mesh.vertexCount, app.mesh.faceCount);
+    DrawStatisticsPanel(app);
+    RedrawMenu(app);
 }
 
 void OpenObject(App& app, LoadMode mode, const std::string* path)
 {
-    DiscardAnalyses(app.mesh);
-    app.commands.state[cmd::kMarkInsideVertices] = 0;
-    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
+    DiscardMarks(app);
     RedrawMenu(app);
-    if (path) {
-        ReadObjectFile(app, *path);
-    } else if (std::optional<std::string> chosen = app.platform.ChooseFileToOpen(kObjectFilters)) {
-        ReadObjectFile(app, *chosen);
-    }
+    if (path)
+        ReadNamedFile(app, *path);
+    else
+        OpenAndReadFile(app.objectFiles.current, app.platform, kObjectFileFilters);
     ReloadObject(app, mode);
     if (mode == LoadMode::kReplace)
         app.mesh.joinedVertexCount = app.mesh.joinedFaceCount = 0;
-    app.mesh.currentChunk = -1;
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
 }
 
 void LoadFirstObject(App& app)
 {
     if (app.options.startFile)
-        ReadObjectFile(app, *app.options.startFile);
-    else if (std::optional<std::string> chosen = app.platform.ChooseFileToOpen(kObjectFilters))
-        ReadObjectFile(app, *chosen);
+        ReadNamedFile(app, *app.options.startFile);
+    else
+        OpenAndReadFile(app.objectFiles.current, app.platform, kObjectFileFilters);
     ReloadObject(app, LoadMode::kReplace);
 }

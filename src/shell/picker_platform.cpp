@@ -16,7 +16,7 @@ std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> f
 {
     // One remembered directory, name and filter per dialog: objects and texture pictures.
     FilePickerMemory& memory =
-        filters.data() == kTextureFilters ? app.textureDialog : app.objectDialog;
+        filters.data() == kPictureFileFilters ? app.textureDialog : app.objectDialog;
     FilePicker picker;
     OpenFilePicker(picker, memory, filters);
     const std::string savedStatus = app.statusText;

@@ -33,6 +33,8 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     const BuiltinSurface cube = GetBuiltinSurface(BuiltinObject::kCube);
     std::copy(cube.points.begin(), cube.points.end(), app->lattice.points.begin());
     app->lattice.rest = app->lattice.points;
+    ResetControlPoints(app->curve.controlPoints.data(),
+                       2u << app->commands[cmd::kSplineSegmentsCount]);
 
     RedrawMenu(*app);  // shown beside the open dialog already
     Trace(*app, "view: %dx%d", layout.viewWidth, layout.viewHeight);

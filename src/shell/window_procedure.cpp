@@ -234,8 +234,9 @@ void HandleKeyDown(App& app, uint32_t keyCode)
     if (keyCode == 'M' || keyCode == 'N') {
         OpenObject(app, keyCode == 'M' ? LoadMode::kJoin : LoadMode::kReplace);
     } else if (keyCode == 'X') {
-        // FIXME: the picture dialog and import come with the picture import.
-        (void)app.platform.ChooseFileToOpen(kTextureFilters);
+        // FIXME: the picture is read and kept; turning it into the texture comes with the
+        // picture import.
+        OpenAndReadFile(app.pictureFile, app.platform, kPictureFileFilters);
     } else if (keyCode == key::kEscape) {
         app.quit = true;
         app.exitCode = 0;

@@ -32,9 +32,6 @@ namespace {
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 800;
-// note: set once the renderer draws the object into the view; until then the view is the
-// cleared colour buffer and only the panel and status line can be checked on screen.
-constexpr bool kViewShowsTheObject = false;
 
 std::string FindProgram(const char* name)
 {
@@ -296,23 +293,25 @@ TEST_F(WindowTest, ViewerAnswersKeysAndClicksAndQuitsOnEscape)
     EXPECT_EQ(screen.At(frameX, frameY), kFrameColour);
     EXPECT_GT(screen.CountNonBlack(1, 1, 300, 28), 20);
     const int viewPixels = screen.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight);
-    if (kViewShowsTheObject) {
-        EXPECT_GT(viewPixels, 1000) << "the object is drawn in the view";
-    }
+    EXPECT_GT(viewPixels, 1000) << "the object is drawn in the view";
 
     Xdotool({"mousemove", "200", "200"});  // keys go to the window under the pointer
     Xdotool({"key", "space"});
     EXPECT_TRUE(WaitForLine("status: Flat Shading")) << ReadFile(trace);
 
+    // Stop the turning so that only the zoom changes the object's size on the screen.
+    Xdotool({"key", "F11"});
+    EXPECT_TRUE(WaitForLine("key: 58")) << ReadFile(trace);
+    const Screen stopped = Shot();
+    const int stoppedPixels =
+        stopped.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight);
     Xdotool({"key", "F3"});
     char zoom[32];
     std::snprintf(zoom, sizeof zoom, "zoom: %.3f", double(layout.viewHeight / 2.0f * 1.2f));
     EXPECT_TRUE(WaitForLine(zoom)) << ReadFile(trace);
-    if (kViewShowsTheObject) {
-        const Screen zoomed = Shot();
-        EXPECT_GT(zoomed.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight),
-                  viewPixels) << "zooming in makes the object larger";
-    }
+    const Screen zoomed = Shot();
+    EXPECT_GT(zoomed.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight),
+              stoppedPixels * 5 / 4) << "zooming in by 1.2 makes the object larger";
 
     // A click on "backface culling" steps it from "off" to "on": the value's text changes.
     int index = 0;

@@ -242,6 +242,66 @@ TEST_F(AppTest, OpeningAFileThatCannotBeReadSaysSo)
     EXPECT_EQ(app->mesh.currentChunk, -1);
 }
 
+std::string DataFile(const char* name) { return std::string(VESKARO_DATA_DIR) + "/" + name; }
+
+TEST_F(AppTest, StartsWithTheHeartWhenTheDialogIsCancelled)
+{
+    // The heart after its rebuild: the sweep less its unused last ring, plus the emblem.
+    EXPECT_EQ(app->mesh.vertexCount, 21504u - 8u + 52u);
+    EXPECT_EQ(app->mesh.faceCount, 43070u);
+    EXPECT_EQ(app->mesh.currentChunk, -1);
+}
+
+TEST_F(AppTest, OpensReplacesAndJoinsFiles)
+{
+    const std::string cube = DataFile("meshes/ply/cube_binary.ply");
+    platform.openAnswers.push_back(cube);
+    HandleKeyDown(*app, 'N');
+    EXPECT_EQ(app->mesh.vertexCount, 8u);
+    EXPECT_EQ(app->mesh.faceCount, 12u);
+
+    // "M" joins a second object; a cancelled dialog after it joins the kept file again.
+    platform.openAnswers.push_back(cube);
+    HandleKeyDown(*app, 'M');
+    EXPECT_EQ(app->mesh.vertexCount, 16u);
+    EXPECT_EQ(app->mesh.faceCount, 24u);
+    EXPECT_EQ(app->mesh.joinedFaceCount, 12u);
+    platform.openAnswers.push_back(std::nullopt);
+    HandleKeyDown(*app, 'N');  // cancelled: the object is reset to its file
+    EXPECT_EQ(app->mesh.faceCount, 12u);
+    EXPECT_EQ(app->mesh.joinedFaceCount, 0u);
+
+    // A dropped file opens as "N" does.
+    WindowEvent drop;
+    drop.kind = EventKind::kDropFile;
+    drop.text = DataFile("meshes/3ds/test1.3ds");
+    HandleEvent(*app, drop);
+    EXPECT_EQ(app->mesh.faceCount, 108u);
+}
+
+TEST_F(AppTest, AFileThatCannotBeUsedGivesTheHeartAndSaysWhy)
+{
+    const std::string quads = DataFile("meshes/lwo/cube_lwob_quads.lwo");
+    platform.openAnswers.push_back(quads);
+    HandleKeyDown(*app, 'N');
+    EXPECT_EQ(app->mesh.faceCount, 43070u);
+    // The reason stays in the status line for a while instead of the shading mode.
+    RunFrame(*app);
+    EXPECT_NE(app->statusText.find("File not used"), std::string::npos) << app->statusText;
+}
+
+TEST_F(AppTest, SetCurrentObjectRebuildsFromTheFileOrTheHeart)
+{
+    platform.openAnswers.push_back(DataFile("meshes/ply/cube_binary.ply"));
+    HandleKeyDown(*app, 'N');
+    ASSERT_EQ(app->mesh.faceCount, 12u);
+    HandleKeyDown(*app, key::kF2);  // "heart"
+    EXPECT_EQ(app->mesh.faceCount, 43070u);
+    HandleKeyDown(*app, key::kF2);  // "tetrahedron": not built yet, the heart stands in
+    HandleKeyDown(*app, key::kF2);  // "file" again
+    EXPECT_EQ(app->mesh.faceCount, 12u);
+}
+
 TEST_F(AppTest, MainLoopRunsFramesAndEndsOnEscape)
 {
     WindowEvent space;

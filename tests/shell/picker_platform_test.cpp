@@ -31,7 +31,7 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
     typed.text = dir + "/meshes/ply/spot.ply";
     platform.events = {typed, Key(keycode::kEnter)};
     const std::string statusBefore = app->statusText;
-    const std::optional<std::string> chosen = RunFilePicker(*app, kObjectFilters);
+    const std::optional<std::string> chosen = RunFilePicker(*app, kObjectFileFilters);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(std::filesystem::path(*chosen).filename(), "spot.ply");
     EXPECT_EQ(app->objectDialog.name, "spot.ply");
@@ -41,12 +41,12 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
 
     // Escape cancels; closing the window cancels and ends the program.
     platform.events = {Key(keycode::kEscape)};
-    EXPECT_FALSE(RunFilePicker(*app, kTextureFilters));
+    EXPECT_FALSE(RunFilePicker(*app, kPictureFileFilters));
     EXPECT_FALSE(app->quit);
     WindowEvent quit;
     quit.kind = EventKind::kQuit;
     platform.events = {quit};
-    EXPECT_FALSE(RunFilePicker(*app, kObjectFilters));
+    EXPECT_FALSE(RunFilePicker(*app, kObjectFileFilters));
     EXPECT_TRUE(app->quit);
 }
 

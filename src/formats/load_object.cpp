@@ -1,0 +1,132 @@
+#include "formats/load_object.h"
+
+#include <cstring>
+#include <utility>
+
+#include "formats/asc.h"
+#include "formats/lwo.h"
+#include "formats/md2.h"
+#include "formats/ply.h"
+#include "formats/tds.h"
+#include "mesh/mesh.h"
+
+namespace {
+
+constexpr ReaderPair kReaders[] = {
+    {Count3ds, Read3ds}, {CountPly, ReadPly}, {CountAsc, ReadAsc},
+    {CountLwo, ReadLwo}, {CountMd2, ReadMd2},
+};
+static_assert(std::size(kReaders) == size_t(MeshFormat::kCount));
+
+constexpr const char* kFormatNames[] = {"3DS", "PLY", "ASC", "LWO", "MD2", "unknown"};
+static_assert(std::size(kFormatNames) == size_t(MeshFormat::kCount) + 1);
+
+}  // namespace
+
+MeshFormat RecogniseFormat(std::span<const uint8_t> file)
+{
+    auto startsWith = [file](const char* tag, size_t n) {
+        return file.size() >= n && std::memcmp(file.data(), tag, n) == 0;
+    };
+    if (startsWith("MM", 2))
+        return MeshFormat::k3ds;
+    if (startsWith("pl", 2))
+        return MeshFormat::kPly;
+    if (startsWith("Am", 2))
+        return MeshFormat::kAsc;
+    if (startsWith("FORM", 4))
+        return MeshFormat::kLwo;
+    if (startsWith("IDP2", 4))
+        return MeshFormat::kMd2;
+    return MeshFormat::kUnknown;
+}
+
+const char* MeshFormatName(MeshFormat format)
+{
+    return kFormatNames[size_t(format) <= size_t(MeshFormat::kCount) ? size_t(format) : size_t(MeshFormat::kCount)];
+}
+
+ReaderPair ReaderFor(MeshFormat format) { return kReaders[size_t(format)]; }
+
+ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode, MeshFormat& format)
+{
+    format = RecogniseFormat(file);
+    if (format == MeshFormat::kUnknown)
+        return ReadStatus::Fail("Unknown file format.");
+    const ReaderPair reader = ReaderFor(format);
+    MeshCounts counts;
+    const ReadStatus counted = reader.count(counts, file);
+    if (!counted.Ok())
+        return counted;
+
+    if (mode == LoadMode::kJoin) {
+        // The joined object must keep every count and index inside 32 bits.
+        if (uint64_t(mesh.vertexCount) + counts.vertexCount > kMaxFileElements ||
+            uint64_t(mesh.faceCount) + counts.faceCount > kMaxFileElements)
+            return ReadStatus::Fail("Joined object too large.");
+        ReadStatus status;
+        const bool joined = JoinMesh(mesh, counts.vertexCount, counts.faceCount,
+                                     [&](std::span<Vertex> vertices, std::span<Face> faces) {
+                                         status = reader.read(vertices, faces, file, counts);
+                                         return status.Ok();
+                                     });
+        if (!joined && status.Ok())
+            return ReadStatus::Fail("Object cannot be joined.");
+        return status;
+    }
+
+    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    mesh.vertexCount = counts.vertexCount;
+    mesh.faceCount = counts.faceCount;
+    AllocateMeshArrays(mesh, tags::kAll);
+    return reader.read(mesh.vertices.span(), mesh.faces.span(), file, counts);
+}
+
+LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSource source,
+                      const BuiltInObjects& builtIns, Progress& progress)
+{
+    LoadResult result;
+    FileImage* image = images.current.present ? &images.current
+                       : images.previous.present ? &images.previous
+                                                 : nullptr;
+    const ObjectSource effective = image ? source : (source == ObjectSource::kFile ? ObjectSource::kHeart : source);
+
+    if (effective != ObjectSource::kTetrahedron)
+        ReleaseMeshArrays(mesh, tags::kNotPrimary);
+    DiscardAnalyses(mesh);
+    mesh.joinedVertexCount = 0;
+    mesh.joinedFaceCount = 0;
+
+    bool useHeart = effective == ObjectSource::kHeart;
+    if (effective == ObjectSource::kTetrahedron) {
+        if (builtIns.tetrahedron)
+            builtIns.tetrahedron(mesh);
+        else
+            useHeart = true;
+    } else if (effective == ObjectSource::kFile) {
+        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), mode, result.format);
+        result.fromFile = status.Ok();
+        result.failure = status.failure;
+        useHeart = !status.Ok();
+    }
+    if (useHeart) {
+        if (builtIns.heart) {
+            builtIns.heart(mesh);
+        } else {
+            // No built-in object bound (a batch tool): an empty object, never a stale one.
+            ReleaseMeshArrays(mesh, tags::kFreeAll);
+            mesh.vertexCount = 0;
+            mesh.faceCount = 0;
+            AllocateMeshArrays(mesh, tags::kAll);
+        }
+    }
+
+    // The image just used is kept for the commands that rebuild the object from it; a file
+    // read since the load before replaces the older image now.
+    if (images.current.present) {
+        images.previous = std::move(images.current);
+        images.current = FileImage{};
+    }
+    RebuildMeshData(mesh, tags::kFirst, progress);
+    return result;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Loading an object from a file image: the format is recognised by the first bytes, not by
+// the file name; the reader pair of that format counts and then reads; the new object
+// replaces the current one or is joined to it. When there is no usable file the built-in
+// heart stands in, so that there is always an object to show.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "base/progress.h"
+#include "formats/file_image.h"
+#include "formats/mesh_reader.h"
+
+struct Mesh;
+
+enum class MeshFormat : uint8_t { k3ds, kPly, kAsc, kLwo, kMd2, kCount, kUnknown = kCount };
+
+// The signatures, tested in this order: "MM" 3DS, "pl" PLY, "Am" ASC, then "FORM" LWO and
+// "IDP2" MD2, which need all four bytes.
+MeshFormat RecogniseFormat(std::span<const uint8_t> file);
+const char* MeshFormatName(MeshFormat format);  // "3DS", "PLY", ...
+ReaderPair ReaderFor(MeshFormat format);         // format must be known
+
+enum class LoadMode : uint8_t {
+    kReplace,  // the new object replaces the current one
+    kJoin,     // the new object is added to the current one
+};
+
+// The value of "set current object".
+enum class ObjectSource : uint8_t { kFile, kHeart, kTetrahedron };
+
+// The built-in objects, bound by the caller to the modelling tools. Each replaces the mesh
+// with its object, arrays allocated and counts set, ready for RebuildMeshData with
+// tags::kFirst. Without a tetrahedron the heart stands in; without a heart the object is
+// left empty.
+struct BuiltInObjects {
+    std::function<void(Mesh&)> heart;
+    std::function<void(Mesh&)> tetrahedron;
+};
+
+struct LoadResult {
+    MeshFormat format = MeshFormat::kUnknown;
+    bool fromFile = false;          // the object (or the joined part) came from the file
+    const char* failure = nullptr;  // why a file could not be used; null when it was or
+                                    // when none was asked for
+};
+
+// Reads the object in `file` into the mesh without any fallback: recognise, count, then in
+// replace mode release every array, allocate for the counts and read; in join mode grow the
+// arrays through JoinMesh. Does not rebuild. On failure in join mode the mesh is as it was;
+// in replace mode its arrays are allocated for the counts but hold no usable object (the
+// caller replaces it).
+ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode, MeshFormat& format);
+
+// The whole load: takes the current file image (else the previous one), releases the
+// derived arrays (unless the tetrahedron is asked for), discards the analyses and the
+// joined counts, then builds the object the source names: the file (falling back to the
+// heart when there is no image or it cannot be used), the heart, or the tetrahedron.
+// Keeps the image it used as the previous one and ends with RebuildMeshData. The caller
+// resets the sketch state, the current chunk, and redraws the statistics and the menu.
+LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSource source,
+                      const BuiltInObjects& builtIns, Progress& progress);

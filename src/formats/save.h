@@ -1,0 +1,43 @@
+#pragma once
+// "process save": writes the current object in the chosen format to the current directory
+// under a name whose letter advances with every save (objectA.stl, objectB.ply, ...), so
+// successive saves do not overwrite each other until the letters come round again.
+#include <cstdint>
+#include <string>
+
+#include "base/block.h"
+#include "base/os.h"
+
+struct Mesh;
+
+// The values of "select save format", in menu order.
+enum class SaveFormat : uint8_t { k3ds, kStl, kPly, kAsc, kChunks, kWav, kMod, kCount };
+
+// The letter of the next save: "A" at start-up, then "B" and on to "Y", then "A" again
+// (25 letters; "Z" is never used). One letter serves every format.
+struct SaveLetter {
+    char letter = 'A';
+};
+
+// The name the save takes: "object" (or "chunks", "soundd") + letter + extension.
+std::string SaveFileName(SaveFormat format, char letter);
+
+struct SaveResult {
+    std::string fileName;
+    os::FileStatus status = os::FileStatus::kOk;
+    std::string text;  // for the status line: "Saved objectA.stl" or why it was not saved
+    bool Ok() const { return status == os::FileStatus::kOk; }
+};
+
+// Builds the file name from the letter, advances the letter, builds the file in memory and
+// writes it in one piece with os::WriteWholeFile (temporary name, then rename), into
+// `directory` ("" for the current one). The 3DS file holds the object as it is seen
+// (screenVertices); the others hold object coordinates. The sound formats are written by
+// the sound export and are refused here. A failed write is reported in the result; the
+// letter has advanced all the same.
+SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const Mesh& mesh,
+                       const std::string& directory = "");
+
+// Builds the bytes one format would write (no file); returns the length, 0 when the object
+// cannot be written in that format.
+size_t FormatMeshFile(Block<uint8_t>& out, SaveFormat format, const Mesh& mesh);

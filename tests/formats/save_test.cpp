@@ -1,0 +1,79 @@
+#include "formats/save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../mesh/mesh_fixtures.h"
+#include "format_fixtures.h"
+
+namespace {
+std::filesystem::path FreshDirectory(const char* name)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     (std::string("veskaro_save_") + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+Bytes FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(ProcessSave, NamesAdvanceOneLetterPerSaveAcrossFormats)
+{
+    Mesh mesh;
+    Install(mesh, Cube());
+    NullProgress progress;
+    RebuildMeshData(mesh, tags::kFirst, progress);
+    const auto dir = FreshDirectory("letters");
+    SaveLetter letter;
+    const SaveFormat formats[] = {SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kPly,
+                                  SaveFormat::k3ds, SaveFormat::kAsc, SaveFormat::kChunks};
+    const char* names[] = {"objectA.stl", "objectB.stl", "objectC.stl", "objectD.ply",
+                           "objectE.3ds", "objectF.asc", "chunksG.bin"};
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        SCOPED_TRACE(names[i]);
+        const SaveResult r = ProcessSave(letter, formats[i], mesh, dir.string());
+        EXPECT_TRUE(r.Ok()) << r.text;
+        EXPECT_EQ(r.fileName, names[i]);
+        Block<uint8_t> expected;
+        const size_t length = FormatMeshFile(expected, formats[i], mesh);
+        EXPECT_EQ(FileBytes(dir / names[i]), BytesOf(expected, length));
+    }
+    // One chunk: labels for 12 faces and table entries 0 and 1, which together hold every
+    // face even though the sort by chunk keeps no table for a single chunk.
+    const Bytes chunks = FileBytes(dir / "chunksG.bin");
+    ASSERT_EQ(chunks.size(), 24u + 32u);
+    EXPECT_EQ(chunks[24] + chunks[24 + 16], 12);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessSave, LetterWrapsAfterYAndSkipsZ)
+{
+    SaveLetter letter;
+    letter.letter = 'X';
+    Mesh mesh;  // an empty object still saves (an STL of no faces)
+    const auto dir = FreshDirectory("wrap");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, mesh, dir.string()).fileName, "objectX.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, mesh, dir.string()).fileName, "objectY.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, mesh, dir.string()).fileName, "objectA.stl");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProcessSave, SaysWhenAFileCannotBeWritten)
+{
+    Mesh mesh;
+    Install(mesh, Cube());
+    SaveLetter letter;
+    const SaveResult r = ProcessSave(letter, SaveFormat::kPly, mesh, "/nonexistent/veskaro/dir");
+    EXPECT_FALSE(r.Ok());
+    EXPECT_NE(r.text.find("objectA.ply"), std::string::npos);
+    EXPECT_EQ(letter.letter, 'B');  // the letter advanced all the same
+    // The sound formats belong to the sound export; here they are refused, not faked.
+    EXPECT_FALSE(ProcessSave(letter, SaveFormat::kWav, mesh, "/tmp").Ok());
+}
