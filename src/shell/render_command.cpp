@@ -14,12 +14,9 @@
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
 
-#if __has_include("formats/load_object.h") && __has_include("tools/heart.h")
-#define VESKARO_HAVE_LOADERS 1
 #include "formats/file_image.h"
 #include "formats/load_object.h"
 #include "tools/heart.h"
-#endif
 
 namespace {
 
@@ -73,7 +70,6 @@ bool ParseZoom(const char* text, float& zoom)
 
 bool LoadRenderObject(Mesh& mesh, const RenderOptions& options, Random& random, std::string& error)
 {
-#ifdef VESKARO_HAVE_LOADERS
     NullProgress progress;
     if (options.objectPath.empty()) {
         SplineCurve curve;
@@ -97,11 +93,6 @@ bool LoadRenderObject(Mesh& mesh, const RenderOptions& options, Random& random, 
     }
     RebuildMeshData(mesh, tags::kFirst, progress);
     return true;
-#else
-    (void)mesh, (void)options, (void)random;
-    error = "object loading is not part of this build";
-    return false;
-#endif
 }
 
 }  // namespace

@@ -12,10 +12,7 @@
 #include "render/png_image.h"
 #include "render_fixture.h"
 
-#if __has_include("tools/heart.h")
 #include "tools/heart.h"
-#define VESKARO_GOLDEN_HEART 1
-#endif
 
 namespace {
 
@@ -78,7 +75,6 @@ TEST(GoldenFrames, Cube)
     CheckModes(scene, "cube");
 }
 
-#ifdef VESKARO_GOLDEN_HEART
 TEST(GoldenFrames, Heart)
 {
     render_test::Scene scene(kWidth, kHeight);
@@ -89,4 +85,3 @@ TEST(GoldenFrames, Heart)
     scene.view.angleX = 10;
     CheckModes(scene, "heart");
 }
-#endif

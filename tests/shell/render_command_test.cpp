@@ -96,7 +96,6 @@ TEST(RenderCommand, FailuresExitWithStatusOneAndWriteNothing)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
-#if __has_include("formats/load_object.h") && __has_include("tools/heart.h")
 TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
 {
     const std::string cube = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
@@ -122,4 +121,3 @@ TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
         EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }), 200);
     }
 }
-#endif
