@@ -249,6 +249,7 @@ void HandleResize(App& app, int32_t width, int32_t height)
     const int32_t h = std::max(height + kViewTop, kMinimumFrameHeight);
     ComputeLayout(app.layout, w, h);
     AllocateFrameBuffers(app.buffers, app.layout);
+    SetViewCentre(app.view, app.layout.viewWidth, app.layout.viewHeight);  // the zoom is kept
     Trace(app, "view: %dx%d", app.layout.viewWidth, app.layout.viewHeight);
 }
 

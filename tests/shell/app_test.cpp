@@ -211,6 +211,9 @@ TEST_F(AppTest, ResizingBelowTheMinimumKeepsTheSmallestLayout)
     EXPECT_EQ(app->layout.viewHeight, 368);
     EXPECT_GE(app->buffers.view.color.size(), size_t(240 * 368));
     EXPECT_EQ(app->layout.panelWidth, 400) << "the panel keeps its start-up layout";
+    EXPECT_EQ(app->view.centreX, 120);
+    EXPECT_EQ(app->view.centreY, 184);
+    EXPECT_FLOAT_EQ(app->view.zoom, 504.0f) << "the zoom stays";
     RunFrame(*app);  // draws into the new buffers
 }
 
