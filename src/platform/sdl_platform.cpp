@@ -179,17 +179,20 @@ void SdlPlatform::Present(std::span<const PaintPiece> pieces)
     const bool direct = surface->format->BytesPerPixel == 4 &&
                         (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                          surface->format->format == SDL_PIXELFORMAT_ARGB8888);
-    if (direct) {
-        // Same byte order (blue, green, red, unused): rows are copied one to one, clipped to
-        // the client area.
-        if (SDL_MUSTLOCK(surface))
-            SDL_LockSurface(surface);
-        for (const PaintPiece& p : pieces) {
-            const int32_t x0 = std::max(0, p.x), y0 = std::max(0, p.y);
-            const int32_t x1 = std::min(surface->w, p.x + p.width);
-            const int32_t y1 = std::min(surface->h, p.y + p.height);
-            if (x1 <= x0 || y1 <= y0)
-                continue;
+    SDL_Rect rects[8];
+    int rectCount = 0;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    for (const PaintPiece& p : pieces) {
+        // Clipped to the client area; only these rectangles are sent to the screen.
+        const int32_t x0 = std::max(0, p.x), y0 = std::max(0, p.y);
+        const int32_t x1 = std::min(surface->w, p.x + p.width);
+        const int32_t y1 = std::min(surface->h, p.y + p.height);
+        if (x1 <= x0 || y1 <= y0 || rectCount == int(std::size(rects)))
+            continue;
+        rects[rectCount++] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+        if (direct) {
+            // Same byte order (blue, green, red, unused): rows are copied one to one.
             for (int32_t y = y0; y < y1; ++y) {
                 auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                         size_t(y) * size_t(surface->pitch)) + x0;
@@ -198,9 +201,10 @@ void SdlPlatform::Present(std::span<const PaintPiece> pieces)
                 std::memcpy(dst, src, size_t(x1 - x0) * 4);
             }
         }
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
-    } else {
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (!direct) {
         for (const PaintPiece& p : pieces) {
             SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
                 const_cast<uint32_t*>(p.pixels), p.width, p.height, 32, p.width * 4,
@@ -212,5 +216,6 @@ void SdlPlatform::Present(std::span<const PaintPiece> pieces)
             SDL_FreeSurface(source);
         }
     }
-    SDL_UpdateWindowSurface(window_);
+    if (rectCount > 0)
+        SDL_UpdateWindowSurfaceRects(window_, rects, rectCount);
 }

@@ -29,7 +29,12 @@ void DrawStatusText(App& app, std::string_view text)
 void SetStatusText(App& app, std::string_view text)
 {
     DrawStatusText(app, text);
-    PaintWindow(app);
+    // Only the status line changed: a long operation may announce several steps, and each
+    // paint of the whole window would copy the view again.
+    if (app.buffers.menuPanel.empty())
+        return;
+    const PaintPiece status{app.buffers.statusLine.data(), kStatusWidth, kStatusHeight, 1, 1};
+    app.platform.Present({&status, 1});
 }
 
 void ShowNotice(App& app, std::string_view text)
