@@ -60,6 +60,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // note: without a display SDL falls back to a driver that shows nothing ("offscreen"),
+    // and the program would run unseen; that counts as no display unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
+                                      SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        SDL_Quit();
+        return nullptr;
+    }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SetFatalTextHandler(ShowFatalText);
     return std::unique_ptr<SdlPlatform>(new SdlPlatform());
