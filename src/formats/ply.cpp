@@ -1,5 +1,7 @@
 #include "formats/ply.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -63,7 +65,29 @@ ReadStatus CopyRecords(std::span<Vertex> vertices, std::span<Face> faces, const 
     // before it.
     uint32_t notTriangle = 0, largestA = 0, largestB = 0, largestC = 0;
     Face* out = faces.data();
-    for (uint32_t i = 0; i < counts.faceCount; ++i, f += kFaceBytes) {
+    uint32_t i = 0;
+    // Four bytes at a time would leave this loop at twice the cost of copying the file: a
+    // face is moved with one 16-byte load and store instead, the fourth lane carrying the
+    // next record's first bytes, which the next store overwrites and the maxima ignore.
+    // The last face is left to the plain loop, so nothing is read or written past the
+    // records.
+    {
+        const __m128i swap = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+        __m128i largest4 = _mm_setzero_si128();
+        const uint32_t vectorEnd = counts.faceCount > 0 ? counts.faceCount - 1 : 0;
+        for (; i < vectorEnd; ++i, f += kFaceBytes) {
+            notTriangle |= uint32_t(f[0] ^ 3);
+            __m128i face = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 1));
+            if constexpr (kBig)
+                face = _mm_shuffle_epi8(face, swap);
+            largest4 = _mm_max_epu32(largest4, face);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), face);
+        }
+        largestA = uint32_t(_mm_cvtsi128_si32(largest4));
+        largestB = uint32_t(_mm_extract_epi32(largest4, 1));
+        largestC = uint32_t(_mm_extract_epi32(largest4, 2));
+    }
+    for (; i < counts.faceCount; ++i, f += kFaceBytes) {
         notTriangle |= uint32_t(f[0] ^ 3);
         Face face;
         std::memcpy(&face, f + 1, 12);
