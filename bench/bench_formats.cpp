@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench_meshes.h"
 #include "formats/asc.h"
 #include "formats/load_object.h"
 #include "formats/ply.h"
@@ -20,36 +21,9 @@
 
 namespace {
 
-struct GeneratedMesh {
-    std::vector<Vertex> vertices;
-    std::vector<Face> faces;
-};
-
-// A closed torus of 500 x 1000 quads: 500,000 vertices and 1,000,000 faces.
 const GeneratedMesh& Large()
 {
-    static const GeneratedMesh mesh = [] {
-        const uint32_t rows = 500, columns = 1000;
-        GeneratedMesh m;
-        for (uint32_t r = 0; r < rows; ++r) {
-            const float a = 6.2831853f * float(r) / float(rows);
-            for (uint32_t c = 0; c < columns; ++c) {
-                const float b = 6.2831853f * float(c) / float(columns);
-                const float ring = 1.0f + 0.35f * std::cos(a);
-                m.vertices.push_back({ring * std::cos(b), ring * std::sin(b), 0.35f * std::sin(a)});
-            }
-        }
-        for (uint32_t r = 0; r < rows; ++r) {
-            for (uint32_t c = 0; c < columns; ++c) {
-                const uint32_t r1 = (r + 1) % rows, c1 = (c + 1) % columns;
-                const uint32_t v00 = r * columns + c, v01 = r * columns + c1;
-                const uint32_t v10 = r1 * columns + c, v11 = r1 * columns + c1;
-                m.faces.push_back({v00, v01, v11});
-                m.faces.push_back({v00, v11, v10});
-            }
-        }
-        return m;
-    }();
+    static const GeneratedMesh mesh = LargeTorus();
     return mesh;
 }
 
