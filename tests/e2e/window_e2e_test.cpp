@@ -223,7 +223,11 @@ protected:
     void StartViewer(std::vector<std::string> args)
     {
         args.insert(args.begin(), {VESKARO_BINARY, "--trace"});
-        viewer = Spawn(args, {"DISPLAY=" + display}, trace.string());
+        // Under the sanitizers, leaks of the system libraries would turn a clean exit into 1.
+        viewer = Spawn(args,
+                       {"DISPLAY=" + display,
+                        "LSAN_OPTIONS=suppressions=" + std::string(VESKARO_TEST_DIR) + "/e2e/lsan.supp"},
+                       trace.string());
         ASSERT_GT(viewer, 0);
     }
     // Waits until the trace holds `line` (a whole line); true when it came in time.
