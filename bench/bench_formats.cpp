@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -41,6 +43,10 @@ const std::vector<uint8_t>& LargePly()
 std::vector<uint8_t> DataFile(const char* relative)
 {
     std::ifstream in(std::string(VESKARO_DATA_DIR) + "/" + relative, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "bench_formats: test data file %s is missing\n", relative);
+        std::exit(1);
+    }
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -13,12 +13,13 @@
 
 namespace {
 
-// Argument 0: the heart (the dialog cancelled); 1: the 69,451-face bunny from a file.
+// Argument 0: the heart (the dialog cancelled); 1: the 43,368-face cycloidal gear from a
+// 3DS file of the repository's test data.
 AppOptions StartOptions(int64_t object)
 {
     AppOptions options;
     if (object == 1)
-        options.startFile = std::string(VESKARO_DATA_DIR) + "/meshes/ply/bunny.ply";
+        options.startFile = std::string(VESKARO_DATA_DIR) + "/meshes/3ds/cycloidal.3ds";
     return options;
 }
 
@@ -34,6 +35,12 @@ void BM_StartupToFirstFrame(benchmark::State& state)
         std::unique_ptr<App> app = Startup(platform, StartOptions(state.range(0)));
         RunFrame(*app);
         benchmark::DoNotOptimize(app->buffers.view.color.data());
+        // A file that did not load gives the heart: measuring that under the file's name
+        // would be a silent wrong figure.
+        if (state.range(0) == 1 && app->mesh.faceCount != 43368) {
+            state.SkipWithError("the start file did not load");
+            break;
+        }
         if (first < 0)
             first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }

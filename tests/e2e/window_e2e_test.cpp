@@ -277,8 +277,7 @@ protected:
 TEST_F(WindowTest, ViewerAnswersKeysAndClicksAndQuitsOnEscape)
 {
     const std::string file = std::string(VESKARO_DATA_DIR) + "/meshes/ply/spot.ply";
-    if (!fs::exists(file))
-        GTEST_SKIP() << "test data missing: " << file;
+    ASSERT_TRUE(fs::exists(file)) << "test data missing: " << file;
     StartViewer({file});
     ASSERT_TRUE(WaitForLine("status: Spot light")) << ReadFile(trace);
 
@@ -340,8 +339,7 @@ TEST_F(WindowTest, ViewerAnswersKeysAndClicksAndQuitsOnEscape)
 TEST_F(WindowTest, OpenDialogChoosesATypedFile)
 {
     const std::string file = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
-    if (!fs::exists(file))
-        GTEST_SKIP() << "test data missing: " << file;
+    ASSERT_TRUE(fs::exists(file)) << "test data missing: " << file;
     StartViewer({});
     ASSERT_TRUE(WaitForLine("view: " + std::to_string(kScreenWidth - 400) + "x728")) << ReadFile(trace);
     // Type only once the dialog is on the screen: its title is drawn in yellow.

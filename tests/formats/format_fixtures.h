@@ -54,7 +54,7 @@ inline std::string DataPath(const std::string& relative)
     return std::string(VESKARO_DATA_DIR) + "/" + relative;
 }
 
-// The file's bytes, or empty when the shared data is not there.
+// The file's bytes, or empty when the file is not there.
 inline Bytes ReadDataFile(const std::string& relative)
 {
     std::ifstream in(DataPath(relative), std::ios::binary);
@@ -63,6 +63,6 @@ inline Bytes ReadDataFile(const std::string& relative)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-#define SKIP_WITHOUT_DATA(bytes)                                                   \
-    if ((bytes).empty())                                                           \
-    GTEST_SKIP() << "test data not found under " << VESKARO_DATA_DIR
+// The test data is part of the repository: a missing file is a broken checkout, not a
+// reason to skip.
+#define ASSERT_DATA(bytes) ASSERT_FALSE((bytes).empty()) << "test data not found under " << VESKARO_DATA_DIR

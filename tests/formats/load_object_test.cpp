@@ -196,7 +196,7 @@ TEST(OpenAndReadFile, KeepsTheImageWhenAFileCannotBeRead)
     std::filesystem::remove_all(dir);
 }
 
-TEST(MeshFiles, TheSharedDataLoadsWithItsStatedCounts)
+TEST(MeshFiles, TheTestDataLoadsWithItsStatedCounts)
 {
     const struct {
         const char* path;
@@ -211,7 +211,6 @@ TEST(MeshFiles, TheSharedDataLoadsWithItsStatedCounts)
         {"meshes/asc/fels.asc", 386, 768},
         {"meshes/asc/test1_multi.asc", 32, 12},  // the first of its nine objects
         {"meshes/asc/spot_mapped.asc", 2930, 5856},
-        {"meshes/ply/bunny.ply", 35947, 69451},
         {"meshes/ply/spot.ply", 2930, 5856},
         {"meshes/ply/spot_be.ply", 2930, 5856},
         {"meshes/ply/cube_binary.ply", 8, 12},
@@ -233,7 +232,7 @@ TEST(MeshFiles, TheSharedDataLoadsWithItsStatedCounts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const Bytes file = ReadDataFile(c.path);
-        SKIP_WITHOUT_DATA(file);
+        ASSERT_DATA(file);
         const Parsed p = Parse(RecogniseFormat(file) == MeshFormat::kUnknown ? MeshFormat::kPly : RecogniseFormat(file), file);
         if (c.faces == 0) {
             EXPECT_FALSE(p.status.Ok());
@@ -250,7 +249,7 @@ TEST(MeshFiles, OneModelReadsAlikeInEveryFormat)
     // The spot files were converted without touching the geometry: bit-exact floats in the
     // binary formats, six decimals in ASC.
     const Bytes ply = ReadDataFile("meshes/ply/spot.ply");
-    SKIP_WITHOUT_DATA(ply);
+    ASSERT_DATA(ply);
     const Parsed reference = Parse(MeshFormat::kPly, ply);
     ASSERT_TRUE(reference.status.Ok());
     for (const char* path : {"meshes/ply/spot_be.ply", "meshes/3ds/spot.3ds", "meshes/lwo/spot_lwob.lwo",

@@ -49,7 +49,7 @@ TEST(FormatStl, WritesTheTetrahedronIn284BytesShiftedIntoPositiveSpace)
 TEST(FormatStl, HeaderAndRecordSizesMatchAnotherToolsFile)
 {
     const Bytes reference = ReadDataFile("meshes/stl/cube_meshlab_binary.stl");
-    SKIP_WITHOUT_DATA(reference);
+    ASSERT_DATA(reference);
     const MeshData cube = Cube();
     const std::vector<Vec3> normals(12, Vec3{0, 0, 1});
     Block<uint8_t> out;

@@ -74,8 +74,7 @@ TEST(InfoCommand, ReportsAFileItCannotUseOnOneLine)
 TEST(InfoCommand, TheProgramRunsItFromTheCommandLine)
 {
     const std::string file = DataPath("meshes/3ds/fels.3ds");
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "test data not found";
+    ASSERT_TRUE(std::filesystem::exists(file)) << "test data missing: " << file;
     const std::string command = std::string(VESKARO_BINARY) + " --info " + file;
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

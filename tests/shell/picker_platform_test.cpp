@@ -23,8 +23,7 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
     HeadlessPlatform platform;
     std::unique_ptr<App> app = Startup(platform, {});
     const std::string dir = std::filesystem::path(VESKARO_DATA_DIR).string();
-    if (!std::filesystem::exists(dir + "/meshes/ply/spot.ply"))
-        GTEST_SKIP() << "test data missing";
+    ASSERT_TRUE(std::filesystem::exists(dir + "/meshes/ply/spot.ply")) << "test data missing: " << dir + "/meshes/ply/spot.ply";
 
     WindowEvent typed;
     typed.kind = EventKind::kText;

@@ -99,8 +99,7 @@ TEST(RenderCommand, FailuresExitWithStatusOneAndWriteNothing)
 TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
 {
     const std::string cube = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
-    if (!std::filesystem::exists(cube))
-        GTEST_SKIP() << "test data not found: " << cube;
+    ASSERT_TRUE(std::filesystem::exists(cube)) << "test data missing: " << cube;
     const std::string out = testing::TempDir() + "/render_command_frame.png";
     for (const std::string& object : {cube, std::string()}) {
         SCOPED_TRACE(object.empty() ? "heart" : object);
