@@ -35,6 +35,16 @@ constexpr HandleSlots kHandleSlots[10] = {
     {-1, -1}, {0, 1}, {-1, 2}, {-1, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16},
 };
 
+// The menu item drawn under the client position (x, y), or -1: the panel lies right of
+// the view from the top row, and only its drawn items can be chosen.
+int MenuItemAt(const App& app, int32_t x, int32_t y)
+{
+    const Layout& l = app.layout;
+    if (x < l.viewWidth || x >= l.viewWidth + l.panelWidth)
+        return -1;
+    return HitMenuItem(app.menu, x - l.viewWidth, y, l.panelWidth, l.itemAreaHeight);
+}
+
 bool InControlArea(const App& app, int32_t x, int32_t y)
 {
     const Layout& l = app.layout;
@@ -97,8 +107,8 @@ void LeftDown(App& app, const WindowEvent& e)
             SetDrag(app.view, vp, vp);
         }
     }
-    if (e.x > app.layout.viewWidth && app.commands.pending == 0) {
-        const int index = HitMenuItem(app.menu, e.x - app.layout.viewWidth, e.y);
+    if (app.commands.pending == 0) {
+        const int index = MenuItemAt(app, e.x, e.y);
         if (index >= 0) {
             PressMenuItem(app.menu, index, PanelBitmap(app.buffers, app.layout));
             RedrawMenu(app, false);
@@ -163,6 +173,10 @@ void LeftUp(App& app, const WindowEvent& e)
         // FIXME: turning the sketch into an area or an object comes with the sketch tools.
         in.sketchState = 2;
     }
+    // The press ends wherever the button is released: the pressed frame goes before the
+    // menu is redrawn, also when the release is over the view.
+    const int pressed = PressedMenuItem(app.menu);
+    ReleaseMenuItems(app.menu);
     RedrawMenu(app);
     if (in.leftDrag) {
         // FIXME: moving the picked lattice or Bezier control point comes with those tools.
@@ -182,19 +196,11 @@ void LeftUp(App& app, const WindowEvent& e)
             app.view.submitRequested = true;
         }
     }
-    if (app.commands.pending == 0 && e.x >= app.layout.viewWidth) {
-        const int pressed = PressedMenuItem(app.menu);
-        const int index = HitMenuItem(app.menu, e.x - app.layout.viewWidth, e.y);
-        ReleaseMenuItems(app.menu);
-        if (index >= 0 && index == pressed) {
-            const int command = app.menu.items[size_t(index)].command;
-            Trace(app, "menu: %d", command);
-            ChooseAndDispatch(app, command);
-        } else {
-            RedrawMenu(app);
-        }
+    if (app.commands.pending == 0 && pressed >= 0 && MenuItemAt(app, e.x, e.y) == pressed) {
+        const int command = app.menu.items[size_t(pressed)].command;
+        Trace(app, "menu: %d", command);
+        ChooseAndDispatch(app, command);
     }
-    ReleaseMenuItems(app.menu);
 }
 
 void Wheel(App& app, const WindowEvent& e)

@@ -81,7 +81,8 @@ std::string_view ShadingModeName(uint8_t mode);
 
 // The states of all commands and the dispatch flags. One per App.
 struct CommandTable {
-    std::array<uint8_t, kCommandCount + 1> state{};  // indexed by command number
+    using State = std::array<uint8_t, kCommandCount + 1>;
+    State state{};                                   // indexed by command number
     std::atomic<uint16_t> pending{0};                // command waiting to run, 0 = none
     std::atomic<uint8_t> busy{0};                    // set while an action runs
 
