@@ -21,6 +21,16 @@ static_assert(std::size(kReaders) == size_t(MeshFormat::kCount));
 constexpr const char* kFormatNames[] = {"3DS", "PLY", "ASC", "LWO", "MD2", "unknown"};
 static_assert(std::size(kFormatNames) == size_t(MeshFormat::kCount) + 1);
 
+// The image just used is kept for the commands that rebuild the object from it; a file
+// read since the load before replaces the older image now.
+void KeepUsedImage(FileImages& images)
+{
+    if (images.current.present) {
+        images.previous = std::move(images.current);
+        images.current = FileImage{};
+    }
+}
+
 }  // namespace
 
 MeshFormat RecogniseFormat(std::span<const uint8_t> file)
@@ -91,6 +101,29 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
                                                  : nullptr;
     const ObjectSource effective = image ? source : (source == ObjectSource::kFile ? ObjectSource::kHeart : source);
 
+    if (mode == LoadMode::kJoin && source == ObjectSource::kFile) {
+        // A join adds to the object the user has: when there is nothing usable to add, the
+        // object, its derived arrays and its analyses stay exactly as they were.
+        if (!image) {
+            result.objectKept = true;
+            return result;
+        }
+        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), mode, result.format);
+        if (!status.Ok()) {
+            result.failure = status.failure;
+            result.objectKept = true;
+            // The unusable file is dropped, so that a later rebuild from the file still
+            // finds the one the object came from.
+            images.current = FileImage{};
+            return result;
+        }
+        result.fromFile = true;
+        DiscardAnalyses(mesh);
+        KeepUsedImage(images);
+        RebuildMeshData(mesh, tags::kFirst, progress);
+        return result;
+    }
+
     if (effective != ObjectSource::kTetrahedron)
         ReleaseMeshArrays(mesh, tags::kNotPrimary);
     DiscardAnalyses(mesh);
@@ -104,7 +137,7 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
         else
             useHeart = true;
     } else if (effective == ObjectSource::kFile) {
-        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), mode, result.format);
+        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), LoadMode::kReplace, result.format);
         result.fromFile = status.Ok();
         result.failure = status.failure;
         useHeart = !status.Ok();
@@ -121,12 +154,7 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
         }
     }
 
-    // The image just used is kept for the commands that rebuild the object from it; a file
-    // read since the load before replaces the older image now.
-    if (images.current.present) {
-        images.previous = std::move(images.current);
-        images.current = FileImage{};
-    }
+    KeepUsedImage(images);
     RebuildMeshData(mesh, tags::kFirst, progress);
     return result;
 }

@@ -43,6 +43,8 @@ struct LoadResult {
     bool fromFile = false;          // the object (or the joined part) came from the file
     const char* failure = nullptr;  // why a file could not be used; null when it was or
                                     // when none was asked for
+    bool objectKept = false;        // a join that had nothing usable to add: the mesh,
+                                    // its analyses and the kept image are untouched
 };
 
 // Reads the object in `file` into the mesh without any fallback: recognise, count, then in
@@ -58,5 +60,8 @@ ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mo
 // heart when there is no image or it cannot be used), the heart, or the tetrahedron.
 // Keeps the image it used as the previous one and ends with RebuildMeshData. The caller
 // resets the sketch state, the current chunk, and redraws the statistics and the menu.
+// A join of the file (source kFile, mode kJoin) that has no image or cannot use it
+// changes nothing but drops the unusable image, and says so with objectKept (and the
+// reason in failure when there was a file).
 LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSource source,
                       const BuiltInObjects& builtIns, Progress& progress);

@@ -8,13 +8,6 @@
 
 namespace {
 
-void DiscardMarks(App& app)
-{
-    DiscardAnalyses(app.mesh);
-    app.commands.state[cmd::kMarkInsideVertices] = 0;
-    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
-}
-
 // Reads a named file (command line, drop) into the object image; a file that cannot be
 // read says so, as the dialog's reading does, and leaves the image as it was.
 void ReadNamedFile(App& app, const std::string& path)
@@ -37,6 +30,14 @@ void ReloadObject(App& app, LoadMode mode)
     const ObjectSource source = ObjectSource(app.commands[cmd::kSetCurrentObject]);
     const LoadResult result =
         LoadObject(app.mesh, app.objectFiles, mode, source, builtIns, app.progress);
+    if (result.objectKept) {
+        // A join with nothing usable to add: the object, its marks and the view stay.
+        if (result.failure) {
+            std::fprintf(stderr, "veskaro: the file was not joined: %s\n", result.failure);
+            ShowNotice(app, std::string("File not joined: ") + result.failure);
+        }
+        return;
+    }
     app.commands.state[cmd::kMarkInsideVertices] = 0;
     app.commands.state[cmd::kMarkIntersectedEdges] = 0;
     ResetSketchAndEdit(app);
@@ -53,8 +54,7 @@ void ReloadObject(App& app, LoadMode mode)
 
 void OpenObject(App& app, LoadMode mode, const std::string* path)
 {
-    DiscardMarks(app);
-    RedrawMenu(app);
+    // The marks go off with the load (ReloadObject), not before: a join that fails keeps them.
     if (path)
         ReadNamedFile(app, *path);
     else
