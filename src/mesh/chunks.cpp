@@ -119,8 +119,8 @@ filled:
 
 void SortFacesByChunk(Mesh& mesh)
 {
-    if (mesh.chunkCount == 1)
-        return;
+    // note: a single chunk is sorted too. Its one face numbered 0 moves to the front, and
+    // the table is rebuilt: a table left from an earlier object would describe that object.
     RemoveDeletedFaces(mesh);
     const uint32_t faceCount = mesh.faceCount;
     const uint32_t chunkCount = mesh.chunkCount;

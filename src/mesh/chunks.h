@@ -42,9 +42,10 @@ ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& 
 // unused vertices themselves (the rebuild): the clean-up would find nothing to do.
 ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress);
 
-// Reorders faces, faceNormals and faceChunk by chunk number (order within a chunk is not
-// kept) and rebuilds chunkTable (faceCount, firstFace) and chunkEdgeRanges (zeroed, for
-// BuildEdges). Does nothing when chunkCount is 1.
+// Reorders faces, faceNormals and faceChunk by chunk number (a counting sort: the order
+// within a chunk is kept) and rebuilds chunkTable (faceCount, firstFace) and
+// chunkEdgeRanges (zeroed, for BuildEdges), whatever the number of chunks, so that the
+// table always describes the current object.
 void SortFacesByChunk(Mesh& mesh);
 
 // Needs faces sorted by chunk. Renumbers the vertices chunk by chunk so each chunk owns one

@@ -191,6 +191,17 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
     }
 }
 
+bool ComputeSeenVertices(ViewState& view, Mesh& mesh, const ViewTools& tools)
+{
+    if (mesh.screenVertices.size() < mesh.vertexCount || mesh.viewVertexNormals.size() < mesh.vertexCount ||
+        mesh.vertexNormals.size() < mesh.vertexCount || mesh.viewFaceNormals.size() < mesh.faceCount ||
+        mesh.faceNormals.size() < mesh.faceCount)
+        return false;
+    UpdateViewTransform(view, mesh, tools);
+    PlaceInView(view, mesh, tools);
+    return true;
+}
+
 void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
 {
     Vec3* screen = mesh.screenVertices.data();

@@ -108,6 +108,13 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools);
 // ignored.
 void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools);
 
+// The object as a frame would show it now, without drawing: UpdateViewTransform, then
+// PlaceInView. For the commands that work on the seen object (the 3DS save) at a moment
+// when no frame may have been drawn since the last change (the renderer is skipped while
+// "draw wave" is on). Returns false, changing nothing, when the view arrays do not hold
+// vertexCount and faceCount entries.
+bool ComputeSeenVertices(ViewState& view, Mesh& mesh, const ViewTools& tools);
+
 // Writes the current screen-space shape back into mesh.vertices through the inverse of the
 // scaled view matrix, clears the pick, the drag and the submit request. With
 // `submitDeformation` the sliders and the lattice go back to rest as well and the function

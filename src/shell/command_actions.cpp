@@ -6,7 +6,10 @@
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
 #include "texture/texture_content.h"
+#include "render/frame_renderer.h"
+#include "render/view_state.h"
 #include "shell/app.h"
+#include "shell/frame_driver.h"
 #include "shell/object_loading.h"
 #include "shell/window_procedure.h"
 
@@ -108,7 +111,13 @@ void ProcessSaveAction(void* c, int)
         ShowNotice(app, "Sound files cannot be saved yet.");
         return;
     }
-    const SaveResult result = ProcessSave(app.saveLetter, format, app.mesh);
+    // The 3DS file holds the object as it is seen: computed now, not taken from the last
+    // frame, which may be older than the object (or never drawn, with "draw wave" on).
+    std::span<const Vec3> seen;
+    if (format == SaveFormat::k3ds &&
+        ComputeSeenVertices(app.view, app.mesh, RenderSettingsFromCommands(app.commands).tools))
+        seen = {app.mesh.screenVertices.data(), app.mesh.vertexCount};
+    const SaveResult result = ProcessSave(app.saveLetter, format, {app.mesh, seen});
     ShowNotice(app, result.text);
 }
 
