@@ -22,7 +22,6 @@ inline constexpr TagCode kFreeAll = MakeTag("frea");      // release every mesh 
 inline constexpr TagCode kNotPrimary = MakeTag("notp");   // release derived arrays only
 inline constexpr TagCode kFirst = MakeTag("firs");        // derived arrays are fresh: keep them
 inline constexpr TagCode kMax = MakeTag("max");           // as many threads as processors
-inline constexpr TagCode kCentreOnly = MakeTag("ocen");   // FitToUnitBox: move, do not scale
 inline constexpr TagCode kIndexOnly = MakeTag("3333");    // DetectChunks: vertex-face index only
 inline constexpr TagCode kPeel = MakeTag("peel");
 inline constexpr TagCode kIn = MakeTag("in");

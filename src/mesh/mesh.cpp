@@ -115,7 +115,7 @@ void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress)
         ReleaseMeshArrays(mesh, tags::kNotPrimary);
         AllocateMeshArrays(mesh, 0);
     }
-    FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
+    FitToUnitBox({mesh.vertices.data(), mesh.vertexCount});
     ComputeFaceNormals(mesh, progress);
     ComputeVertexNormals(mesh);
     StoreChunks(mesh, true, progress);
@@ -128,7 +128,7 @@ void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress)
 
 void RefreshMeshData(Mesh& mesh, Progress& progress)
 {
-    FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
+    FitToUnitBox({mesh.vertices.data(), mesh.vertexCount});
     ComputeFaceNormals(mesh, progress);
     ComputeVertexNormals(mesh);
     StoreChunks(mesh, false, progress);  // a repair may have left deleted faces
@@ -168,7 +168,7 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
         if (f.a >= addedVertexCount || f.b >= addedVertexCount || f.c >= addedVertexCount)
             return false;  // the current object stays exactly as it was
     }
-    FitToUnitBox(0, addedVertexCount, addedVertices);
+    FitToUnitBox({addedVertices, addedVertexCount});
     const uint32_t shift = mesh.vertexCount;
     for (uint32_t i = 0; i < addedFaceCount; ++i) {
         addedFaces[i].a += shift;
