@@ -405,7 +405,6 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
     const uint8_t flags = kModeFlags[mode];
     const int32_t W = buffers.width, H = buffers.height;
     const size_t pixels = size_t(W) * size_t(H);
-    const bool bezierOwnsView = settings.tools.bezierSelected && settings.tools.buildBezier;
 
     if (!settings.tools.bezierSelected) {
         if (settings.motionBlur)
@@ -435,7 +434,9 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
             }
         }
         PlaceInView(view, mesh, settings.tools);
-        if (bezierOwnsView)
+        // With a Bezier object selected the colour start above is skipped; the view is
+        // cleared here instead, whether or not the patch tool builds the object this frame.
+        if (settings.tools.bezierSelected)
             Fill32(buffers.color.data(), pixels, 0u);
         RunStage(frame, FrameStage::kAnimation);
 

@@ -9,14 +9,11 @@
 
 namespace {
 
-// The view's pixels for this frame, drawn by the renderer from the command states.
+// The view's pixels for this frame, drawn by the renderer from the command states. An
+// empty object goes through the renderer too: it clears or fades the view and draws the
+// overlays that need no object (the sketch of a new one).
 void RenderView(App& app)
 {
-    if (app.mesh.faceCount == 0 || app.mesh.vertexCount == 0) {
-        Bitmap32 view = ViewBitmap(app.buffers, app.layout);  // nothing to draw (a sketch)
-        FillPixels(view.pixels, size_t(view.width) * size_t(view.height), 0);
-        return;
-    }
     const RenderSettings settings = RenderSettingsFromCommands(app.commands);
     const FrameResult result = RenderScene(app.buffers.view, app.mesh, app.view, app.maps,
                                            app.lights, settings);

@@ -93,6 +93,15 @@ TEST(FrameRenderer, BackgroundsAndTheEmptyObject)
     scene.Render();
     EXPECT_EQ(scene.buffers.color[16], scene.maps.texture[16]);  // a red stripe
     EXPECT_EQ(scene.buffers.color[16], 0x00FF140Au);
+
+    // With a Bezier object selected the view is cleared after the ground, before the
+    // object is drawn, also when no patch tool builds the object.
+    scene.settings.displayShadow = false;
+    scene.settings.tools.bezierSelected = true;
+    std::fill(scene.buffers.color.begin(), scene.buffers.color.end(), 0x123456u);
+    scene.Render();
+    EXPECT_EQ(scene.buffers.color[0], 0u);
+    EXPECT_NE(scene.buffers.color[8 * 24 + 12], 0u) << "the cube is still drawn";
 }
 
 TEST(FrameRenderer, MotionBlurFade)
