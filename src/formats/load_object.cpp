@@ -9,6 +9,7 @@
 #include "formats/ply.h"
 #include "formats/tds.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 
 namespace {
 
@@ -85,10 +86,10 @@ ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mo
         return status;
     }
 
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    ReleaseMeshArrays(mesh, MeshArraySet::kAll);
     mesh.vertexCount = counts.vertexCount;
     mesh.faceCount = counts.faceCount;
-    AllocateMeshArrays(mesh, tags::kAll);
+    AllocateMeshArrays(mesh, MeshArraySet::kAll);
     return reader.read(mesh.vertices.span(), mesh.faces.span(), file, counts);
 }
 
@@ -120,12 +121,12 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
         result.fromFile = true;
         DiscardAnalyses(mesh);
         KeepUsedImage(images);
-        RebuildMeshData(mesh, tags::kFirst, progress);
+        RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
         return result;
     }
 
     if (effective != ObjectSource::kTetrahedron)
-        ReleaseMeshArrays(mesh, tags::kNotPrimary);
+        ReleaseMeshArrays(mesh, MeshArraySet::kDerived);
     DiscardAnalyses(mesh);
     mesh.joinedVertexCount = 0;
     mesh.joinedFaceCount = 0;
@@ -147,14 +148,14 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
             builtIns.heart(mesh);
         } else {
             // No built-in object bound (a batch tool): an empty object, never a stale one.
-            ReleaseMeshArrays(mesh, tags::kFreeAll);
+            ReleaseMeshArrays(mesh, MeshArraySet::kAll);
             mesh.vertexCount = 0;
             mesh.faceCount = 0;
-            AllocateMeshArrays(mesh, tags::kAll);
+            AllocateMeshArrays(mesh, MeshArraySet::kAll);
         }
     }
 
     KeepUsedImage(images);
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     return result;
 }

@@ -31,7 +31,7 @@ enum class ObjectSource : uint8_t { kFile, kHeart, kTetrahedron };
 
 // The built-in objects, bound by the caller to the modelling tools. Each replaces the mesh
 // with its object, arrays allocated and counts set, ready for RebuildMeshData with
-// tags::kFirst. Without a tetrahedron the heart stands in; without a heart the object is
+// DerivedArrays::kFresh. Without a tetrahedron the heart stands in; without a heart the object is
 // left empty.
 struct BuiltInObjects {
     std::function<void(Mesh&)> heart;

@@ -28,6 +28,12 @@ enum class PartToEdit : uint8_t {
     kSketchedNoRigid,   // "sketched vector area" / "dependent without rigid" / "part"
 };
 
+// The two parts drawn as a sketch (a canvas of the view's pixels) rather than chosen.
+inline bool IsSketchedPart(PartToEdit part)
+{
+    return part == PartToEdit::kSketchedRigid || part == PartToEdit::kSketchedNoRigid;
+}
+
 // The state of "edit mesh": what SelectedElement numbers.
 enum class EditElement : uint8_t { kOff, kVertex, kFace, kEdge };
 

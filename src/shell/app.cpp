@@ -7,6 +7,7 @@
 #include "base/os.h"
 #include "mesh/statistics.h"
 #include "shell/command_actions.h"
+#include "ui/command_states.h"
 
 void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
 
@@ -86,6 +87,13 @@ void DrawStatisticsPanel(App& app)
     const size_t count = ListStatistics(lines, app.mesh);
     for (size_t i = 0; i < count; ++i)
         DrawText(area, lines[i].x, lines[i].y, lines[i].text, 0xFFFFFFFF, l.fontCell);
+}
+
+void DiscardAnalysesAndMarks(App& app)
+{
+    DiscardAnalyses(app.mesh);
+    SetCommandState<cmd::kMarkInsideVertices>(app.commands, OffOn::kOff);
+    SetCommandState<cmd::kMarkIntersectedEdges>(app.commands, OffOn::kOff);
 }
 
 void ResetSketchAndEdit(App& app)

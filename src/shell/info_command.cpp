@@ -5,6 +5,7 @@
 #include "formats/file_image.h"
 #include "formats/load_object.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 
 int RunInfoCommand(const char* path, std::FILE* out, std::FILE* err)
 {
@@ -25,7 +26,7 @@ int RunInfoCommand(const char* path, std::FILE* out, std::FILE* err)
         return 1;
     }
     NullProgress progress;
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     std::fprintf(out, "Unique edges: %u\nFaces: %u\nVertices: %u\n", mesh.edgeCount, mesh.faceCount,
                  mesh.vertexCount);
     if (!mesh.faceChunk.empty() && mesh.chunkCount != 0)

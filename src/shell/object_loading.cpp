@@ -5,6 +5,7 @@
 #include "mesh/mesh.h"
 #include "shell/app.h"
 #include "tools/heart.h"
+#include "ui/command_states.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ void ReloadObject(App& app, LoadMode mode)
 {
     BuiltInObjects builtIns;
     builtIns.heart = [&app](Mesh& mesh) {
-        const bool wall = app.commands[cmd::kSplinesObjects] == 3;
+        const bool wall = CommandState<cmd::kSplinesObjects>(app.commands) == SplinesObjects::kWall;
         MakeHeartObject(mesh, app.curve, app.random, app.progress,
                         wall ? SweepShape::kWall : SweepShape::kPipe);
     };
     // FIXME: the built-in tetrahedron comes with the generated objects; the heart stands in.
-    const ObjectSource source = ObjectSource(app.commands[cmd::kSetCurrentObject]);
+    const ObjectSource source = CommandState<cmd::kSetCurrentObject>(app.commands);
     const LoadResult result =
         LoadObject(app.mesh, app.objectFiles, mode, source, builtIns, app.progress);
     if (result.objectKept) {
@@ -38,8 +39,7 @@ void ReloadObject(App& app, LoadMode mode)
         }
         return;
     }
-    app.commands.state[cmd::kMarkInsideVertices] = 0;
-    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
+    DiscardAnalysesAndMarks(app);  // the load discarded the analyses; their marks go too
     ResetSketchAndEdit(app);
     app.mesh.currentChunk = -1;
     if (result.failure) {

@@ -5,6 +5,7 @@
 #include "shell/app.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
+#include "ui/command_states.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ void SetDrag(ViewState& view, Point start, Point end)
     view.dragDelta[3] = int16_t(end.y);
 }
 
-bool IsOn(const App& app, int command) { return app.commands[command] != 0; }
 
 // Handle number -> the slots of editSliders it writes (x then y; a single slot takes y).
 struct HandleSlots {
@@ -55,25 +55,26 @@ bool InControlArea(const App& app, int32_t x, int32_t y)
 void LeftDown(App& app, const WindowEvent& e)
 {
     Interaction& in = app.interaction;
-    const uint8_t part = app.commands[cmd::kChoosePartToEdit];
-    if ((part == 5 || part == 6) && in.sketchState != 2)
+    const CommandTable& c = app.commands;
+    const PartToEdit part = CommandState<cmd::kChoosePartToEdit>(c);
+    if (IsSketchedPart(part) && in.sketchState != 2)
         in.sketchState = 1;
     const bool inView = InView(app, e.x, e.y);
     const Point vp = ViewPoint(e.x, e.y);
     if (inView) {
-        if (IsOn(app, cmd::kSketchNewObject))
+        if (IsCommandOn<cmd::kSketchNewObject>(c))
             in.sketchState = 1;
         app.view.dragDelta[4] = 0;
         const uint32_t picked =
             app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
         if (picked != 0xFFFFFFFFu) {
-            if (!IsOn(app, cmd::kChooseDeformation) && !IsOn(app, cmd::kSelectBezierObject)) {
+            if (!IsCommandOn<cmd::kChooseDeformation>(c) && !IsCommandOn<cmd::kSelectBezierObject>(c)) {
                 app.view.selectedElement = int32_t(picked + 1);
                 app.mesh.currentChunk = int32_t(picked);
             } else {
                 in.leftDragPoint = picked;
             }
-            if (IsOn(app, cmd::kChunkOperations)) {
+            if (IsCommandOn<cmd::kChunkOperations>(c)) {
                 RunChunkOperation(app, picked);
                 return;
             }
@@ -83,26 +84,24 @@ void LeftDown(App& app, const WindowEvent& e)
         in.leftDrag = true;
         in.leftDragStart = in.leftDragEnd = {e.x, e.y};
     }
-    if (part != 0 && InControlArea(app, e.x, e.y)) {
+    if (part != PartToEdit::kOff && InControlArea(app, e.x, e.y)) {
         // The control area marks each handle's pixels with its number in the fourth byte.
         const size_t index = size_t(e.y) * app.layout.panelWidth + size_t(e.x - app.layout.viewWidth);
         const uint8_t id = uint8_t(app.buffers.menuPanel[index] >> 24);
         in.draggedHandle = id >= 1 && id <= 9 ? id : 0;
     }
-    if (!IsOn(app, cmd::kSplinesObjects) && app.commands[cmd::kRotaryAxle] == 3)
+    const bool splines = IsCommandOn<cmd::kSplinesObjects>(c);
+    if (!splines && CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom)
         in.rotationPress = {e.x, e.y};
-    if ((IsOn(app, cmd::kSplinesObjects) || app.commands[cmd::kSetTesselateArea] == 0 ||
-         IsOn(app, cmd::kEditMesh)) &&
-        inView) {
-        // note: "set tesselate area" is "on" at value 0.
-        const bool areaOn = app.commands[cmd::kSetTesselateArea] == 0;
+    const bool areaOn = CommandState<cmd::kSetTesselateArea>(c) == OnOff::kOn;
+    if ((splines || areaOn || IsCommandOn<cmd::kEditMesh>(c)) && inView) {
         const uint8_t marks =
             areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
                    : 0;
         if (areaOn && (marks & 3)) {
             in.cornerDrag = (marks & 1) ? 1 : 2;
         } else {
-            if (app.commands[cmd::kEditMesh] == 2 && app.view.selectedElement != -1)
+            if (CommandState<cmd::kEditMesh>(c) == EditElement::kFace && app.view.selectedElement != -1)
                 --app.view.selectedElement;  // faces are numbered from 0
             SetDrag(app.view, vp, vp);
         }
@@ -129,8 +128,8 @@ void MouseMove(App& app, const WindowEvent& e)
     }
     if (in.leftDrag)
         in.leftDragEnd = {e.x, e.y};
-    if (app.commands[cmd::kChoosePartToEdit] != 0 && in.draggedHandle >= 1 &&
-        in.draggedHandle <= 9) {
+    const CommandTable& c = app.commands;
+    if (IsCommandOn<cmd::kChoosePartToEdit>(c) && in.draggedHandle >= 1 && in.draggedHandle <= 9) {
         const HandleSlots slots = kHandleSlots[in.draggedHandle];
         const int32_t hx = e.x - app.layout.viewWidth;
         const int32_t hy = e.y - app.layout.controlTop;
@@ -141,8 +140,8 @@ void MouseMove(App& app, const WindowEvent& e)
         RedrawMenu(app);
         return;
     }
-    if (IsOn(app, cmd::kSplinesObjects) || IsOn(app, cmd::kChoosePartToEdit) ||
-        app.commands[cmd::kRotaryAxle] == 3) {
+    if (IsCommandOn<cmd::kSplinesObjects>(c) || IsCommandOn<cmd::kChoosePartToEdit>(c) ||
+        CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom) {
         if (in.rotationPress.x != 0)
             in.rotationOffset = {e.x - in.rotationPress.x, e.y - in.rotationPress.y};
     }
@@ -184,11 +183,12 @@ void LeftUp(App& app, const WindowEvent& e)
         in.leftDragStart = in.leftDragEnd = {};
     }
     in.draggedHandle = 0;
-    if (!IsOn(app, cmd::kSplinesObjects))
+    const bool splines = IsCommandOn<cmd::kSplinesObjects>(app.commands);
+    if (!splines)
         in.rotationPress = {};
     in.cornerDrag = 0;
     if (app.view.selectedElement != -1) {
-        if (IsOn(app, cmd::kSplinesObjects)) {
+        if (splines) {
             // FIXME: moving the spline's control point by the drag comes with the editor.
             app.view.selectedElement = -1;
             SetDrag(app.view, {}, {});
@@ -269,7 +269,7 @@ void HandleEvent(App& app, const WindowEvent& e)
     case EventKind::kMouseMove: MouseMove(app, e); break;
     case EventKind::kLeftUp: LeftUp(app, e); break;
     case EventKind::kRightDown:
-        if (IsOn(app, cmd::kSplinesObjects))
+        if (IsCommandOn<cmd::kSplinesObjects>(app.commands))
             in.rotationPress = {e.x, e.y};
         in.rightDrag = true;
         in.rightDragLast = {e.x, e.y};

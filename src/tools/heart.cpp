@@ -84,10 +84,10 @@ void MakeHeartObject(Mesh& mesh, SplineCurve& curve, Random& random, Progress& p
     (void)sampleCount;
 
     DiscardAnalyses(mesh);
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    ReleaseMeshArrays(mesh, MeshArraySet::kAll);
     mesh.vertexCount = kHeartCapacity;
     mesh.faceCount = kHeartCapacity;
-    AllocateMeshArrays(mesh, tags::kAll);
+    AllocateMeshArrays(mesh, MeshArraySet::kAll);
 
     const SweepCounts swept = SweepSpline(mesh.vertices.data(), mesh.faces.data(), shape, wallAxis,
                                           kRingCount, curve.samples.data(), kPathPoints, kTubeRadius);

@@ -1,5 +1,6 @@
 #include "formats/load_object.h"
 
+#include "mesh/rebuild.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,7 +111,7 @@ TEST(LoadObject, ReplacingFallsBackToTheHeartAndAFailedJoinKeepsTheObject)
             Mesh mesh;
             Install(mesh, Cube());
             NullProgress progress;
-            RebuildMeshData(mesh, tags::kFirst, progress);
+            RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
             FileImages images;
             if (!c.image.empty())
                 SetImage(images.current, c.image);
@@ -139,7 +140,7 @@ TEST(LoadObject, ReplacingFallsBackToTheHeartAndAFailedJoinKeepsTheObject)
     Mesh mesh;
     Install(mesh, Cube());
     NullProgress progress;
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     FileImages none;
     const LoadResult joined = LoadObject(mesh, none, LoadMode::kJoin, ObjectSource::kFile, StandIns(), progress);
     EXPECT_TRUE(joined.objectKept);

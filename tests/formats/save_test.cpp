@@ -32,7 +32,7 @@ TEST(ProcessSave, NamesAdvanceOneLetterPerSaveAcrossFormats)
     Mesh mesh;
     Install(mesh, Cube());
     NullProgress progress;
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     const auto dir = FreshDirectory("letters");
     SaveLetter letter;
     const SaveFormat formats[] = {SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kPly,

@@ -10,6 +10,7 @@
 
 #include "formats/load_object.h"
 
+#include "mesh/rebuild.h"
 #include "mesh/statistics.h"
 #include "platform/headless_platform.h"
 #include "shell/app.h"
