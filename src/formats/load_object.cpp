@@ -93,6 +93,21 @@ ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mo
     return reader.read(mesh.vertices.span(), mesh.faces.span(), file, counts);
 }
 
+ReadStatus LoadObjectFile(Mesh& mesh, const std::string& path, Progress& progress)
+{
+    FileImage image;
+    const OpenResult opened = ReadFileImage(image, path);
+    if (opened.outcome != OpenOutcome::kRead)
+        return ReadStatus::Fail(opened.status == os::FileStatus::kOk || opened.status == os::FileStatus::kUnreadable
+                                    ? "file cannot be read or is empty"
+                                    : os::FileStatusText(opened.status));
+    MeshFormat format = MeshFormat::kUnknown;
+    const ReadStatus status = ReadObjectFile(mesh, image.Bytes(), LoadMode::kReplace, format);
+    if (status.Ok())
+        RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+    return status;
+}
+
 LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSource source,
                       const BuiltInObjects& builtIns, Progress& progress)
 {

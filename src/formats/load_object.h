@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "base/progress.h"
 #include "formats/file_image.h"
@@ -53,6 +54,12 @@ struct LoadResult {
 // in replace mode its arrays are allocated for the counts but hold no usable object (the
 // caller replaces it).
 ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode, MeshFormat& format);
+
+// The command-line modes' load: reads the named file, recognises and reads it as the
+// viewer does, and rebuilds the mesh. No heart stands in: on failure the reason is
+// returned ("file cannot be read or is empty", the file system's or the reader's text)
+// and the mesh holds no usable object.
+ReadStatus LoadObjectFile(Mesh& mesh, const std::string& path, Progress& progress);
 
 // The whole load: takes the current file image (else the previous one), releases the
 // derived arrays (unless the tetrahedron is asked for), discards the analyses and the

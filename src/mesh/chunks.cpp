@@ -86,6 +86,7 @@ void SortFacesByChunk(Mesh& mesh)
     const uint32_t chunkCount = mesh.chunkCount;
     mesh.chunkTable.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
     mesh.chunkEdgeRanges.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
+    mesh.largestChunkFaces = faceCount;
     if (faceCount == 0 || mesh.faceChunk.size() < faceCount)
         return;
 
@@ -120,6 +121,12 @@ void SortFacesByChunk(Mesh& mesh)
     if (haveNormals)
         mesh.faceNormals = std::move(normals);
     mesh.faceChunk = std::move(labels);
+
+    // The largest chunk sizes the work of the chunk operations; one chunk is the object.
+    uint32_t largest = chunkCount > 1 ? 0 : faceCount;
+    for (uint32_t k = 0; chunkCount > 1 && k <= chunkCount; ++k)
+        largest = std::max(largest, mesh.chunkTable[k].faceCount);
+    mesh.largestChunkFaces = largest;
 }
 
 void OptimizeChunks(Mesh& mesh, Progress& progress)
@@ -138,7 +145,7 @@ void OptimizeChunks(Mesh& mesh, Progress& progress)
     // The runs of equal chunk numbers, in order (at most chunkCount + 1 of them).
     const uint32_t* label = mesh.faceChunk.data();
     uint32_t runCount = 0;
-    uint32_t largest = 0;
+    uint32_t largest = 0;  // the longest run sizes the scratch of one run's vertices
     for (uint32_t f = 0; f < faceCount;) {
         uint32_t end = f + 1;
         while (end < faceCount && label[end] == label[f])
@@ -149,7 +156,6 @@ void OptimizeChunks(Mesh& mesh, Progress& progress)
         largest = std::max(largest, end - f);
         f = end;
     }
-    mesh.largestChunkFaces = largest;
 
     // Stop at the first run that cannot be a chunk's. Faces the runs do not cover (the
     // faces were not sorted by chunk) would keep old numbers: leave everything as it was.

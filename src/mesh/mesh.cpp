@@ -38,8 +38,7 @@ bool IsDropped(const Face& f, uint32_t vertexCount)
 {
     // A corner at or above vertexCount (kDeletedIndex among them) would make every later
     // step read and write outside the arrays: such a face goes with the deleted ones.
-    return f.a == f.b || f.a == f.c || f.b == f.c || f.a >= vertexCount || f.b >= vertexCount ||
-           f.c >= vertexCount;
+    return f.a == f.b || f.a == f.c || f.b == f.c || !CornersInRange(f, vertexCount);
 }
 
 }  // namespace
@@ -113,7 +112,7 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
         return false;
     for (uint32_t i = 0; i < addedFaceCount; ++i) {
         const Face& f = addedFaces[i];
-        if (f.a >= addedVertexCount || f.b >= addedVertexCount || f.c >= addedVertexCount)
+        if (!CornersInRange(f, addedVertexCount))
             return false;  // the current object stays exactly as it was
     }
     FitToUnitBox({addedVertices, addedVertexCount});

@@ -57,6 +57,13 @@ struct TexelCoord {
 };
 
 inline constexpr uint32_t kDeletedIndex = 0xFFFFFFFFu;
+
+// Whether every corner of the face indexes one of vertexCount vertices (kDeletedIndex does
+// not). Branch-free, for the loops over all faces.
+inline bool CornersInRange(const Face& f, uint32_t vertexCount)
+{
+    return (f.a < vertexCount) & (f.b < vertexCount) & (f.c < vertexCount);
+}
 inline constexpr Face kDeletedFace{kDeletedIndex, kDeletedIndex, kDeletedIndex};
 
 // Room kept behind the arrays, in elements: lets loops read a fourth float behind the last
@@ -92,7 +99,7 @@ struct Mesh {
     uint32_t chunkCount = 0;         // chunks found; 0 before the first detection
     Block<ChunkRecord> chunkTable;   // indexed by chunk number 0 .. chunkCount
     Block<ChunkEdgeRange> chunkEdgeRanges;
-    uint32_t largestChunkFaces = 0;
+    uint32_t largestChunkFaces = 0;  // faces of the largest chunk (SortFacesByChunk)
     int32_t currentChunk = -1;       // picked by the user; -1 none
 
     uint32_t joinedVertexCount = 0;  // the part added by the last join: the last

@@ -11,13 +11,10 @@ void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh)
     const Face* faces = mesh.faces.data();
     index.first.Reset(size_t(vertexCount) + 1, BlockFill::kZero);
     uint32_t* first = index.first.data();
-    auto valid = [vertexCount](const Face& f) {
-        return f.a < vertexCount && f.b < vertexCount && f.c < vertexCount;
-    };
     uint32_t corners = 0;
     for (uint32_t f = 0; f < faceCount; ++f) {
         const Face face = faces[f];
-        if (!valid(face))
+        if (!CornersInRange(face, vertexCount))
             continue;
         ++first[face.a + 1];
         ++first[face.b + 1];
@@ -31,7 +28,7 @@ void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh)
     // Fill through a cursor per vertex, then shift back: `first` ends as the start offsets.
     for (uint32_t f = 0; f < faceCount; ++f) {
         const Face face = faces[f];
-        if (!valid(face))
+        if (!CornersInRange(face, vertexCount))
             continue;
         items[first[face.a]++] = f;
         items[first[face.b]++] = f;

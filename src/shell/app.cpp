@@ -102,7 +102,7 @@ void ResetSketchAndEdit(App& app)
     in.sketchState = 0;
     app.view.selectedElement = -1;
     app.view.submitRequested = false;
-    std::fill(std::begin(app.view.dragDelta), std::end(app.view.dragDelta), int16_t(0));
+    app.view.drag = {};
 }
 
 void Trace(const App& app, const char* format, ...)

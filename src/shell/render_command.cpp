@@ -78,21 +78,11 @@ bool LoadRenderObject(Mesh& mesh, const RenderOptions& options, Random& random, 
         RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
         return true;
     }
-    FileImage image;
-    const OpenResult opened = ReadFileImage(image, options.objectPath);
-    if (opened.outcome != OpenOutcome::kRead) {
-        error = opened.status == os::FileStatus::kOk || opened.status == os::FileStatus::kUnreadable
-                    ? "file cannot be read or is empty"
-                    : os::FileStatusText(opened.status);
-        return false;
-    }
-    MeshFormat format = MeshFormat::kUnknown;
-    const ReadStatus status = ReadObjectFile(mesh, image.Bytes(), LoadMode::kReplace, format);
+    const ReadStatus status = LoadObjectFile(mesh, options.objectPath, progress);
     if (!status.Ok()) {
         error = status.failure;
         return false;
     }
-    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     return true;
 }
 

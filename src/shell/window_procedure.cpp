@@ -20,10 +20,10 @@ Point ClampToEditLimit(const App& app, Point p)
 // The drag of the picked element: start and end view positions (the depth step stays).
 void SetDrag(ViewState& view, Point start, Point end)
 {
-    view.dragDelta[0] = int16_t(start.x);
-    view.dragDelta[1] = int16_t(start.y);
-    view.dragDelta[2] = int16_t(end.x);
-    view.dragDelta[3] = int16_t(end.y);
+    view.drag.startX = int16_t(start.x);
+    view.drag.startY = int16_t(start.y);
+    view.drag.endX = int16_t(end.x);
+    view.drag.endY = int16_t(end.y);
 }
 
 
@@ -32,7 +32,16 @@ struct HandleSlots {
     int8_t x, y;  // -1: not written
 };
 constexpr HandleSlots kHandleSlots[10] = {
-    {-1, -1}, {0, 1}, {-1, 2}, {-1, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16},
+    {-1, -1},
+    {slider::kOffsetX, slider::kOffsetY},
+    {-1, slider::kOffsetZ},
+    {-1, slider::kScale},
+    {slider::kTurnY, slider::kTurnX},
+    {slider::kScaleX, slider::kScaleY},
+    {slider::kProfile, slider::kProfile + 1},
+    {slider::kProfile + 2, slider::kProfile + 3},
+    {slider::kProfile + 4, slider::kProfile + 5},
+    {slider::kProfile + 6, slider::kProfile + 7},
 };
 
 // The menu item drawn under the client position (x, y), or -1: the panel lies right of
@@ -64,7 +73,7 @@ void LeftDown(App& app, const WindowEvent& e)
     if (inView) {
         if (IsCommandOn<cmd::kSketchNewObject>(c))
             in.sketchState = 1;
-        app.view.dragDelta[4] = 0;
+        app.view.drag.depthTenths = 0;
         const uint32_t picked =
             app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
         if (picked != 0xFFFFFFFFu) {
@@ -160,8 +169,8 @@ void MouseMove(App& app, const WindowEvent& e)
     }
     if (app.view.selectedElement != -1) {
         const Point end = ClampToEditLimit(app, vp);
-        app.view.dragDelta[2] = int16_t(end.x);
-        app.view.dragDelta[3] = int16_t(end.y);
+        app.view.drag.endX = int16_t(end.x);
+        app.view.drag.endY = int16_t(end.y);
     }
 }
 
@@ -214,7 +223,7 @@ void Wheel(App& app, const WindowEvent& e)
         return;
     }
     if (app.view.selectedElement != -1)
-        app.view.dragDelta[4] = int16_t(app.view.dragDelta[4] + delta);
+        app.view.drag.depthTenths = int16_t(app.view.drag.depthTenths + delta);
     // FIXME: otherwise the sculpt brush at the pointer, with the tool.
 }
 
