@@ -1,0 +1,204 @@
+#include "mesh/weld_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/bits.h"
+#include "mesh/mesh.h"
+
+namespace {
+constexpr uint64_t kMaxCells = uint64_t(1) << 22;
+}  // namespace
+
+uint32_t WeldState::Column(float x) const
+{
+    const float c = std::floor((x - x0) / cell);
+    return c <= 0 ? 0 : c >= float(columns - 1) ? columns - 1 : uint32_t(c);
+}
+
+uint32_t WeldState::Row(float y) const
+{
+    const float r = std::floor((y - y0) / cell);
+    return r <= 0 ? 0 : r >= float(rows - 1) ? rows - 1 : uint32_t(r);
+}
+
+WeldRanges FindWeldRanges(const Mesh& mesh, const MergeOptions& options)
+{
+    WeldRanges r;
+    const uint32_t vertexCount = mesh.vertexCount;
+    r.hi = vertexCount;
+    r.tableEntries = uint32_t(std::min<uint64_t>(uint64_t(mesh.chunkCount) + 1, mesh.chunkTable.size()));
+    if (options.restrictToChunk) {
+        if (options.chunk >= r.tableEntries) {
+            r.valid = false;
+            return r;
+        }
+        const ChunkRecord& c = mesh.chunkTable[options.chunk];
+        r.lo = std::min(c.firstVertex, vertexCount);
+        r.hi = uint32_t(std::min<uint64_t>(uint64_t(c.firstVertex) + c.vertexCount, vertexCount));
+    }
+    return r;
+}
+
+uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec3* normals,
+                              uint32_t vertexCount, WeldWindow window)
+{
+    state.excluded.Reset(BitArrayBytes(vertexCount), BlockFill::kZero);
+    uint8_t* excluded = state.excluded.data();
+    const float xLo = window.XLo(), xHi = window.XHi(), yLo = window.YLo(), yHi = window.YHi();
+    uint32_t eligibleCount = 0;
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        const Vec3 p = positions[v];
+        const Vec3 n = normals[v];
+        // NaN is outside too.
+        if (!(p.x >= xLo && p.x < xHi && p.y >= yLo && p.y < yHi) || p.z != p.z || n.x != n.x ||
+            n.y != n.y || n.z != n.z)
+            SetBit(excluded, v);
+        else
+            ++eligibleCount;
+    }
+    return eligibleCount;
+}
+
+void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
+                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance)
+{
+    // Partners of i lie within [p_i - t, p_i + t) on x and y, so within one cell of i's
+    // cell on a grid whose cells are at least t wide.
+    const float xLo = window.XLo(), xHi = window.XHi(), yLo = window.YLo(), yHi = window.YHi();
+    state.x0 = xLo, state.y0 = yLo;
+    state.cell = tolerance * 1.0001f;
+    for (;;) {
+        const double columns = std::ceil(double(xHi - xLo) / state.cell) + 1;
+        const double rows = std::ceil(double(yHi - yLo) / state.cell) + 1;
+        if (columns * rows <= double(kMaxCells)) {
+            state.columns = uint32_t(columns), state.rows = uint32_t(rows);
+            break;
+        }
+        state.cell *= 2;
+    }
+    const size_t cellCount = size_t(state.columns) * state.rows;
+    state.start.Reset(cellCount + 1, BlockFill::kZero);
+    state.items.Reset(eligibleCount, BlockFill::kAny);
+    state.cellOf.Reset(vertexCount, BlockFill::kAny);
+    const uint8_t* excluded = state.excluded.data();
+    uint32_t* start = state.start.data();
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        if (TestBit(excluded, v))
+            continue;
+        const uint32_t cell = state.Row(positions[v].y) * state.columns + state.Column(positions[v].x);
+        state.cellOf[v] = cell;
+        ++start[cell + 1];
+    }
+    for (size_t c = 0; c < cellCount; ++c)
+        start[c + 1] += start[c];
+    Block<uint32_t> fill(cellCount, BlockFill::kAny);
+    CopyElements(fill.data(), start, cellCount);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        if (!TestBit(excluded, v))
+            state.items[fill[state.cellOf[v]]++] = {normals[v].x, normals[v].y, normals[v].z, positions[v], v};
+    auto byKey = [](const GridItem& a, const GridItem& b) { return a.key < b.key; };
+    for (size_t cell = 0; cell < cellCount; ++cell)
+        if (start[cell + 1] - start[cell] > 1)
+            std::sort(state.items.data() + start[cell], state.items.data() + start[cell + 1], byKey);
+    state.end.Reset(cellCount, BlockFill::kAny);
+    CopyElements(state.end.data(), start + 1, cellCount);
+}
+
+namespace {
+
+// The partners of vertex i (at p, with normal n) from the 3 x 3 cells around its own, in
+// no particular order. An excluded vertex is never a partner again; when a scan meets
+// many, the cell is compacted (keeping the key order), so cells drain as the weld goes on.
+uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& options,
+                      const WeldRanges& range, uint32_t i, Vec3 p, Vec3 n)
+{
+    const uint8_t* excluded = state.excluded.data();
+    GridItem* items = state.items.data();
+    const float t = options.tolerance;
+    const Vec3 c = options.normalTolerance;
+    const uint32_t column = state.cellOf[i] % state.columns;
+    const uint32_t row = state.cellOf[i] / state.columns;
+    uint32_t partnerCount = 0;
+    for (uint32_t r = row ? row - 1 : 0; r <= row + 1 && r < state.rows; ++r) {
+        for (uint32_t q = column ? column - 1 : 0; q <= column + 1 && q < state.columns; ++q) {
+            const uint32_t cell = r * state.columns + q;
+            GridItem* lo = items + state.start[cell];
+            GridItem* hi = items + state.end[cell];
+            GridItem* k = std::upper_bound(lo, hi, n.x - c.x,
+                                           [](float value, const GridItem& item) { return value < item.key; });
+            uint32_t stale = 0, seen = 0;
+            for (; k < hi && k->key <= n.x + c.x; ++k) {
+                const uint32_t j = k->vertex;
+                ++seen;
+                if (TestBit(excluded, j)) {
+                    ++stale;
+                    continue;
+                }
+                if (j == i || j < range.lo || j >= range.hi)
+                    continue;
+                const Vec3 pj = k->p;
+                const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y && pj.y < p.y + t &&
+                                  (!options.useZ || (p.z - t <= pj.z && pj.z < p.z + t));
+                const bool alike =
+                    n.y - c.y < k->ny && k->ny <= n.y + c.y && n.z - c.z < k->nz && k->nz <= n.z + c.z;
+                if (near && alike)
+                    partners[partnerCount++] = j;
+            }
+            if (stale >= 8 && 2 * stale >= seen) {
+                GridItem* out = lo;
+                for (GridItem* it = lo; it < hi; ++it)
+                    if (!TestBit(excluded, it->vertex))
+                        *out++ = *it;
+                state.end[cell] = uint32_t(out - items);
+            }
+        }
+    }
+    return partnerCount;
+}
+
+// Points every face of vertex j at vertex i.
+void Weld(Face* faces, const VertexFaceIndex& index, uint32_t j, uint32_t i)
+{
+    for (uint32_t e = index.first[j]; e < index.first[j + 1]; ++e) {
+        Face& f = faces[index.faces[e]];
+        if (f.a == j)
+            f.a = i;
+        if (f.b == j)
+            f.b = i;
+        if (f.c == j)
+            f.c = i;
+    }
+}
+
+}  // namespace
+
+void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
+                  const MergeOptions& options, WeldRanges ranges)
+{
+    const Vec3* positions = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    const ChunkRecord* table = mesh.chunkTable.data();
+    Block<uint32_t> partners(state.items.size(), BlockFill::kAny);
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        if (options.ownChunkOnly) {
+            // The chunk whose vertex range holds i; if none does, the previous range stays.
+            for (uint32_t k = 0; k < ranges.tableEntries; ++k) {
+                if (i >= table[k].firstVertex && i - table[k].firstVertex < table[k].vertexCount) {
+                    ranges.lo = table[k].firstVertex;
+                    ranges.hi = table[k].firstVertex + table[k].vertexCount;
+                    break;
+                }
+            }
+        }
+        if (TestBit(state.excluded.data(), i) || i < ranges.lo || i >= ranges.hi)
+            continue;
+        const uint32_t count = FindPartners(partners.data(), state, options, ranges, i, positions[i], normals[i]);
+        // Welded in ascending order, as a scan over every vertex would meet them.
+        std::sort(partners.data(), partners.data() + count);
+        for (uint32_t k = 0; k < count; ++k) {
+            Weld(mesh.faces.data(), index, partners[k], i);
+            SetBit(state.excluded.data(), partners[k]);
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The steps of MergeVertices (vertex_cleanup.h), each readable and testable alone:
+//   1. FindWeldRanges: the vertex range the weld may touch (a chunk, or all).
+//   2. MarkEligibleVertices: the vertices inside the selection window.
+//   3. BuildWeldGrid: the eligible vertices in a grid of cells at least t wide, each cell
+//      sorted by the x of the view normal.
+//   4. WeldPartners: for each vertex in ascending order, its partners from the 3 x 3 cells
+//      around it, welded in ascending order.
+#include <cstdint>
+
+#include "base/block.h"
+#include "base/vecmath.h"
+#include "mesh/vertex_cleanup.h"
+#include "mesh/vertex_faces.h"
+
+struct Mesh;
+
+// The selection window in the search space: p is inside when min <= p < max on x and y.
+struct WeldWindow {
+    float x1, y1, x2, y2;
+    float XLo() const { return x1 < x2 ? x1 : x2; }
+    float XHi() const { return x1 < x2 ? x2 : x1; }
+    float YLo() const { return y1 < y2 ? y1 : y2; }
+    float YHi() const { return y1 < y2 ? y2 : y1; }
+};
+
+// The vertices a weld may touch: lo .. hi - 1, and the chunk table entries it may consult.
+struct WeldRanges {
+    bool valid = true;           // false: the chosen chunk is not in the table
+    uint32_t lo = 0, hi = 0;
+    uint32_t tableEntries = 0;   // chunkCount + 1, at most the table's size
+};
+WeldRanges FindWeldRanges(const Mesh& mesh, const MergeOptions& options);
+
+// A vertex in its cell, keyed by the x of its view normal: partners need that within
+// (n.x - c.x, n.x + c.x], so a binary search finds the few worth testing in a dense cell.
+// The item carries the vertex's position and normal so that scanning a cell reads one
+// contiguous run instead of two scattered arrays.
+struct GridItem {
+    float key;  // normal x
+    float ny, nz;
+    Vec3 p;
+    uint32_t vertex;
+};
+
+// Everything the steps share. A vertex leaves the search (its bit in `excluded`) when it
+// is outside the window, has a NaN, or has been welded away.
+struct WeldState {
+    Block<uint8_t> excluded;   // one bit per vertex
+    float x0 = 0, y0 = 0;      // lower corner of the grid
+    float cell = 1;            // cell size, at least the tolerance
+    uint32_t columns = 1, rows = 1;
+    Block<uint32_t> start;     // columns * rows + 1 offsets into items
+    Block<uint32_t> end;       // per cell: the end of its live items (cells drain)
+    Block<GridItem> items;     // eligible vertices, by the x of their normal within each cell
+    Block<uint32_t> cellOf;    // per eligible vertex: its cell
+
+    uint32_t Column(float x) const;
+    uint32_t Row(float y) const;
+};
+
+// Sets the exclusion bit of every vertex outside the window or with a NaN in its depth or
+// normal (every comparison with it would fail: it can neither have nor be a partner).
+// Returns the number of eligible vertices.
+uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec3* normals,
+                              uint32_t vertexCount, WeldWindow window);
+
+// Sorts the eligible vertices into the grid. Cells are t wide (a hair wider against
+// rounding), doubled until there are at most 2^22 of them: a coarser grid gives the same
+// welds, only slower.
+void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
+                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance);
+
+// For each eligible vertex i in ascending order (within its range): the partners j near
+// in position and alike in normal, welded in ascending order by pointing j's faces at i;
+// each welded j is excluded.
+void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
+                  const MergeOptions& options, WeldRanges ranges);
