@@ -61,6 +61,66 @@ bool InControlArea(const App& app, int32_t x, int32_t y)
            y < l.controlTop + kControlRows;
 }
 
+// A press on the view: starts a sketch and takes what the overlays marked under the
+// pointer in the pick buffer (a chunk, an element, a control point). Returns true when a
+// chunk operation ran on the pick: the press ends there.
+bool PressOnView(App& app, Point vp)
+{
+    Interaction& in = app.interaction;
+    const CommandTable& c = app.commands;
+    if (IsCommandOn<cmd::kSketchNewObject>(c))
+        in.sketchState = 1;
+    app.view.drag.depthTenths = 0;
+    const uint32_t picked = app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
+    if (picked == 0xFFFFFFFFu)
+        return false;
+    if (!IsCommandOn<cmd::kChooseDeformation>(c) && !IsCommandOn<cmd::kSelectBezierObject>(c)) {
+        app.view.selectedElement = int32_t(picked + 1);
+        app.mesh.currentChunk = int32_t(picked);
+    } else {
+        in.leftDragPoint = picked;
+    }
+    if (!IsCommandOn<cmd::kChunkOperations>(c))
+        return false;
+    RunChunkOperation(app, picked);
+    return true;
+}
+
+// A press in the control area grabs the handle under the pointer: the area marks each
+// handle's pixels with its number in the fourth byte.
+void GrabHandle(App& app, int32_t x, int32_t y)
+{
+    const size_t index = size_t(y) * app.layout.panelWidth + size_t(x - app.layout.viewWidth);
+    const uint8_t id = uint8_t(app.buffers.menuPanel[index] >> 24);
+    app.interaction.draggedHandle = id >= 1 && id <= 9 ? id : 0;
+}
+
+// A press on the view that starts a drag: of a corner of the tessellation area when one
+// of its handles is under the pointer, else of the picked element.
+void StartViewDrag(App& app, Point vp, bool areaOn)
+{
+    const uint8_t marks =
+        areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)] : 0;
+    if (marks & 3) {
+        app.interaction.cornerDrag = (marks & 1) ? 1 : 2;
+        return;
+    }
+    if (CommandState<cmd::kEditMesh>(app.commands) == EditElement::kFace && app.view.selectedElement != -1)
+        --app.view.selectedElement;  // faces are numbered from 0
+    SetDrag(app.view, vp, vp);
+}
+
+// A press on a drawn menu item marks it pressed; the release chooses it.
+void PressMenu(App& app, int32_t x, int32_t y)
+{
+    const int index = MenuItemAt(app, x, y);
+    if (index < 0)
+        return;
+    PressMenuItem(app.menu, index, PanelBitmap(app.buffers, app.layout));
+    RedrawMenu(app, false);
+    PaintWindow(app);
+}
+
 void LeftDown(App& app, const WindowEvent& e)
 {
     Interaction& in = app.interaction;
@@ -70,59 +130,34 @@ void LeftDown(App& app, const WindowEvent& e)
         in.sketchState = 1;
     const bool inView = InView(app, e.x, e.y);
     const Point vp = ViewPoint(e.x, e.y);
-    if (inView) {
-        if (IsCommandOn<cmd::kSketchNewObject>(c))
-            in.sketchState = 1;
-        app.view.drag.depthTenths = 0;
-        const uint32_t picked =
-            app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
-        if (picked != 0xFFFFFFFFu) {
-            if (!IsCommandOn<cmd::kChooseDeformation>(c) && !IsCommandOn<cmd::kSelectBezierObject>(c)) {
-                app.view.selectedElement = int32_t(picked + 1);
-                app.mesh.currentChunk = int32_t(picked);
-            } else {
-                in.leftDragPoint = picked;
-            }
-            if (IsCommandOn<cmd::kChunkOperations>(c)) {
-                RunChunkOperation(app, picked);
-                return;
-            }
-        }
-    }
+    if (inView && PressOnView(app, vp))
+        return;
     if (!in.leftDrag) {
         in.leftDrag = true;
         in.leftDragStart = in.leftDragEnd = {e.x, e.y};
     }
-    if (part != PartToEdit::kOff && InControlArea(app, e.x, e.y)) {
-        // The control area marks each handle's pixels with its number in the fourth byte.
-        const size_t index = size_t(e.y) * app.layout.panelWidth + size_t(e.x - app.layout.viewWidth);
-        const uint8_t id = uint8_t(app.buffers.menuPanel[index] >> 24);
-        in.draggedHandle = id >= 1 && id <= 9 ? id : 0;
-    }
+    if (part != PartToEdit::kOff && InControlArea(app, e.x, e.y))
+        GrabHandle(app, e.x, e.y);
     const bool splines = IsCommandOn<cmd::kSplinesObjects>(c);
     if (!splines && CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom)
         in.rotationPress = {e.x, e.y};
     const bool areaOn = CommandState<cmd::kSetTesselateArea>(c) == OnOff::kOn;
-    if ((splines || areaOn || IsCommandOn<cmd::kEditMesh>(c)) && inView) {
-        const uint8_t marks =
-            areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
-                   : 0;
-        if (areaOn && (marks & 3)) {
-            in.cornerDrag = (marks & 1) ? 1 : 2;
-        } else {
-            if (CommandState<cmd::kEditMesh>(c) == EditElement::kFace && app.view.selectedElement != -1)
-                --app.view.selectedElement;  // faces are numbered from 0
-            SetDrag(app.view, vp, vp);
-        }
-    }
-    if (app.commands.pending == 0) {
-        const int index = MenuItemAt(app, e.x, e.y);
-        if (index >= 0) {
-            PressMenuItem(app.menu, index, PanelBitmap(app.buffers, app.layout));
-            RedrawMenu(app, false);
-            PaintWindow(app);
-        }
-    }
+    if ((splines || areaOn || IsCommandOn<cmd::kEditMesh>(c)) && inView)
+        StartViewDrag(app, vp, areaOn);
+    if (c.pending == 0)
+        PressMenu(app, e.x, e.y);
+}
+
+// While a handle is grabbed the pointer, relative to the control area, moves it: the
+// statistics and the menu are redrawn.
+void DragHandle(App& app, int32_t x, int32_t y)
+{
+    const HandleSlots slots = kHandleSlots[app.interaction.draggedHandle];
+    if (slots.x >= 0)
+        app.view.editSliders[size_t(slots.x)] = int16_t(x - app.layout.viewWidth);
+    app.view.editSliders[size_t(slots.y)] = int16_t(y - app.layout.controlTop);
+    DrawStatisticsPanel(app);
+    RedrawMenu(app);
 }
 
 void MouseMove(App& app, const WindowEvent& e)
@@ -139,14 +174,7 @@ void MouseMove(App& app, const WindowEvent& e)
         in.leftDragEnd = {e.x, e.y};
     const CommandTable& c = app.commands;
     if (IsCommandOn<cmd::kChoosePartToEdit>(c) && in.draggedHandle >= 1 && in.draggedHandle <= 9) {
-        const HandleSlots slots = kHandleSlots[in.draggedHandle];
-        const int32_t hx = e.x - app.layout.viewWidth;
-        const int32_t hy = e.y - app.layout.controlTop;
-        if (slots.x >= 0)
-            app.view.editSliders[size_t(slots.x)] = int16_t(hx);
-        app.view.editSliders[size_t(slots.y)] = int16_t(hy);
-        DrawStatisticsPanel(app);
-        RedrawMenu(app);
+        DragHandle(app, e.x, e.y);
         return;
     }
     if (IsCommandOn<cmd::kSplinesObjects>(c) || IsCommandOn<cmd::kChoosePartToEdit>(c) ||
