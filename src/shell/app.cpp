@@ -6,7 +6,6 @@
 
 #include "base/os.h"
 #include "mesh/statistics.h"
-#include "shell/command_actions.h"
 #include "ui/command_states.h"
 
 void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
@@ -14,7 +13,6 @@ void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
 App::App(Platform& windowPlatform, AppOptions appOptions)
     : platform(windowPlatform), options(std::move(appOptions))
 {
-    actions = MakeActionTable(*this);
 }
 
 void DrawStatusText(App& app, std::string_view text)

@@ -96,7 +96,7 @@ struct App {
     Interaction interaction;
     Random random;
     DeformationLattice lattice;
-    ActionTable actions;
+    ActionTable actions;  // set by Startup (shell/command_actions): the App sits below them
 
     FileImages objectFiles;  // the file the object came from, kept to rebuild it
     FileImage pictureFile;   // the last texture picture read

@@ -10,9 +10,8 @@
 #include "render/frame_renderer.h"
 #include "render/view_state.h"
 #include "shell/app.h"
-#include "shell/frame_driver.h"
+#include "shell/render_settings.h"
 #include "shell/object_loading.h"
-#include "shell/window_procedure.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -119,8 +118,8 @@ void ProcessSaveAction(void* c, int)
 // --- object -----------------------------------------------------------------------------
 
 void SetCurrentObject(void* c, int) { ReloadObject(AppOf(c)); }
-void OpenNew(void* c, int) { HandleKeyDown(AppOf(c), 'N'); }
-void OpenJoin(void* c, int) { HandleKeyDown(AppOf(c), 'M'); }
+void OpenNew(void* c, int) { OpenObject(AppOf(c), LoadMode::kReplace); }
+void OpenJoin(void* c, int) { OpenObject(AppOf(c), LoadMode::kJoin); }
 
 // "off" of a command that replaced the object by a generated one brings the file back.
 void ReloadWhenOff(void* c, int command)

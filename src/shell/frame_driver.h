@@ -1,11 +1,6 @@
 #pragma once
 // The main loop and the frame it draws on every pass, whether or not anything changed.
 struct App;
-struct CommandTable;
-struct RenderSettings;
-
-// What the renderer reads of the command states.
-RenderSettings RenderSettingsFromCommands(const CommandTable& commands);
 
 // One frame: clears the pick buffer, draws the view (the renderer, or a full-view tool),
 // advances the automatic rotation, shows the shading mode's name in the status line and

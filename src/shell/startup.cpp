@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "base/os.h"
+#include "shell/command_actions.h"
 #include "shell/object_loading.h"
 #include "shell/picker_platform.h"
 
 std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
 {
     auto app = std::make_unique<App>(platform, std::move(options));
+    app->actions = MakeActionTable(*app);
     Layout& layout = app->layout;
 
     // A screen smaller than the smallest window still gets a usable layout.
