@@ -169,8 +169,8 @@ void DrawNodes(FrameContext& frame)
 {
     const Mesh& mesh = frame.mesh;
     ViewBuffers& b = frame.buffers;
-    if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
-        frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, {0, b.height, 0, b.width});
+    // FIXME: "display shadow" darkens the planar shadow over the whole view here, with the
+    // shadows.
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const Vec3 s = mesh.screenVertices[i];
         const ScreenPoint p = ToScreenPoint(s.x, s.y);
@@ -204,11 +204,11 @@ void SetRegions(FrameJob& job, int32_t width, int32_t height, int32_t split)
     }
 }
 
-void RunStage(FrameContext& frame, FrameStage stage)
+// Calls one method of the frame's hooks, when there are any.
+void RunHook(FrameContext& frame, void (FrameHooks::*stage)(FrameContext&))
 {
-    const RenderHooks& hooks = frame.settings.hooks;
-    if (FrameHook hook = hooks.stage[size_t(stage)])
-        hook(hooks.context, frame);
+    if (frame.settings.hooks)
+        (frame.settings.hooks->*stage)(frame);
 }
 
 // The colour start of a frame: the previous picture faded with motion blur, else cleared
@@ -339,9 +339,8 @@ void TriangleWorker(void* context, uint32_t parameter)
 
     const TriangleRasterizer rasterize = kTriangleRasterizers[size_t(job.mode)];
     const TextureChoice tex = ChooseTexture(frame);
-    if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
-        frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, region);
-    // The glass and depth-peeling pre-passes belong to spans that are not part of this
+    // FIXME: "display shadow" darkens the planar shadow inside the region here, with the
+    // shadows. The glass and depth-peeling pre-passes belong to spans that are not part of this
     // renderer yet; a mode without a span draws nothing.
     if (!rasterize)
         return;
@@ -398,12 +397,12 @@ void ClassicWorker(void* context, uint32_t parameter)
         return;
     }
     if (parameter & kLinePathBit) {
-        RunStage(frame, FrameStage::kLines);
+        // FIXME: the line modes draw here, with the line drawer.
         return;
     }
     const ScreenRegion region = job.regions[parameter & 0xFF];
-    if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
-        frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, region);
+    // FIXME: "display shadow" darkens the planar shadow inside the band here, with the
+    // shadows.
 
     // note: "small texture mode" samples the small texture with coordinates / 16 here too, as
     // in the other textured modes; the full texture indexed with the small texture's mask
@@ -472,8 +471,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         const size_t depthValues = (mode == ShadingMode::kWeightedTransparency ? 4 : 1) * pixels;
         Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
         UpdateViewTransform(view, mesh, settings.tools);
-        if (settings.showRpShadows)
-            RunStage(frame, FrameStage::kLightDepthImages);
+        // FIXME: with "show RP shadows" the light depth images are drawn here, with the
+        // shadows.
         Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
         if (settings.displayShadow)
             LayShadowGround(frame);
@@ -482,19 +481,19 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         // cleared here instead, whether or not the patch tool builds the object this frame.
         if (settings.tools.bezierSelected)
             Fill32(buffers.color.data(), pixels, 0u);
-        RunStage(frame, FrameStage::kAnimation);
+        RunHook(frame, &FrameHooks::Animate);
 
         Rasterize(frame, mode);
 
-        RunStage(frame, FrameStage::kNormals);
+        RunHook(frame, &FrameHooks::DrawNormals);
         if (settings.submitDeformation || view.submitRequested) {
             result.submitted = true;
             result.deformationSubmitted = SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
         }
-        RunStage(frame, FrameStage::kEditOverlays);
-        RunStage(frame, FrameStage::kMeshOverlays);
-        RunStage(frame, FrameStage::kTessellationArea);
+        RunHook(frame, &FrameHooks::DrawEditOverlays);
+        // FIXME: the edge, chunk and vertex markers and the tessellation area are drawn
+        // here, with the overlays.
     }
-    RunStage(frame, FrameStage::kLateOverlays);
+    RunHook(frame, &FrameHooks::DrawLateOverlays);
     return result;
 }

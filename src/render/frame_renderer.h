@@ -26,29 +26,30 @@ struct ViewBuffers;
 inline constexpr uint32_t kLinePathBit = 0x80000000u;     // ClassicWorker: the line path
 inline constexpr uint32_t kEnvironmentBit = 0x40000000u;  // TriangleWorker: environment coords
 
-// Everything one frame reads and writes, handed to the workers and to the tool hooks.
+// Everything one frame reads and writes, handed to the workers and to the frame hooks.
 struct FrameContext;
 
-// The places in a frame where tools built elsewhere draw or act. Each is optional.
-enum class FrameStage : uint8_t {
-    kLightDepthImages,  // "show RP shadows": the light depth images, before the centre is added
-    kAnimation,         // animation steps of the generated objects, before rasterising
-    kLines,             // the line modes' drawing (ClassicWorker's line path), whole view
-    kNormals,           // "draw normal vectors"
-    kEditOverlays,      // deformation lattice and Bezier control points (fill pick first)
-    kMeshOverlays,      // valence and collided edges, chunks, inside-vertex markers
-    kTessellationArea,  // "set tesselate area"
-    kLateOverlays,      // sketches, octal tree, spline curve
-    kCount,
-};
-using FrameHook = void (*)(void* context, FrameContext& frame);
-// Draws the planar shadow ("display shadow") inside one worker's region.
-using RegionHook = void (*)(void* context, const FrameContext& frame, ScreenRegion region);
+// How a frame reaches code above the renderer. The renderer's own passes and overlays
+// (lines, shadows, light images, chunk, edge and vertex markers, the tessellation area)
+// are render/ units that RenderScene calls directly. The code of higher layers (the
+// modelling tools, the shell's sketch) implements this interface and is handed in through
+// RenderSettings::hooks; each method is called once per frame, on the calling thread, at
+// its place in the frame sequence. A null `hooks` runs none of them.
+class FrameHooks {
+public:
+    // Animation steps of the generated objects ("make spheres animation", "shatter
+    // effect", "morph"), after the object is placed and before it is rasterised.
+    virtual void Animate(FrameContext&) {}
+    // "draw normal vectors", after rasterising.
+    virtual void DrawNormals(FrameContext&) {}
+    // Control points and grids of the deformation lattice and the Bezier patches; they
+    // fill the pick buffer first and write their point numbers into it.
+    virtual void DrawEditOverlays(FrameContext&) {}
+    // Last, also for an empty object: the sketch, the spline curve and its points.
+    virtual void DrawLateOverlays(FrameContext&) {}
 
-struct RenderHooks {
-    void* context = nullptr;
-    FrameHook stage[size_t(FrameStage::kCount)] = {};
-    RegionHook planarShadow = nullptr;
+protected:
+    ~FrameHooks() = default;
 };
 
 // The command states a frame reads; the App fills it from its command table.
@@ -65,7 +66,7 @@ struct RenderSettings {
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;
     ViewTools tools;
-    RenderHooks hooks;
+    FrameHooks* hooks = nullptr;
 };
 
 struct FrameContext {

@@ -27,8 +27,8 @@ void EditPart(const ViewState& view, const ViewTools& tools, Vec3* p, size_t cou
     const Vec3 c = hi - (hi - lo) * 0.5f;
     for (size_t i = 0; i < count; ++i)
         p[i] = p[i] - c;
-    if (tools.deformationChosen && tools.deform)
-        tools.deform(tools.context, p, count, view.zoom, c);
+    if (tools.deformationChosen && tools.deformation)
+        tools.deformation->Deform(p, count, view.zoom, c);
     TransformArray(PartRotation(view), p, p, count);
 
     const float uniform = SliderDelta(view, slider::kScale);
@@ -146,8 +146,8 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
         TransformArray(r, vn, vn, verts);
     }
 
-    if (tools.bezierSelected && tools.buildBezier) {
-        tools.buildBezier(tools.context, mesh, view);
+    if (tools.bezierSelected && tools.bezier) {
+        tools.bezier->Build(mesh, view);
         if (!tools.bezierTriangle)
             return;  // the tool placed its own screen vertices
     }
@@ -161,8 +161,8 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
     }
 
     if (tools.partToEdit == PartToEdit::kOff) {
-        if (tools.deformationChosen && tools.deform)
-            tools.deform(tools.context, screen, mesh.vertexCount, view.zoom, Vec3{0, 0, 0});
+        if (tools.deformationChosen && tools.deformation)
+            tools.deformation->Deform(screen, mesh.vertexCount, view.zoom, Vec3{0, 0, 0});
         return;
     }
     switch (tools.partToEdit) {
@@ -231,15 +231,15 @@ void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
         }
     }
 
-    if (tools.bezierSelected && tools.buildBezier && !tools.bezierTriangle)
+    if (tools.bezierSelected && tools.bezier && !tools.bezierTriangle)
         return;
     const Vec3 centre{float(view.centreX), float(view.centreY), 0.0f};
     const uint32_t joined = std::min(mesh.joinedVertexCount, mesh.vertexCount);
     const uint32_t own = mesh.vertexCount - joined;
     for (uint32_t i = 0; i < own; ++i)
         screen[i] = screen[i] + centre;
-    if (tools.deformationChosen && tools.placeLattice)
-        tools.placeLattice(tools.context, centre);
+    if (tools.deformationChosen && tools.deformation)
+        tools.deformation->PlaceLattice(centre);
 
     const Vec3 offset{2.0f * SliderDelta(view, slider::kOffsetX), 2.0f * SliderDelta(view, slider::kOffsetY),
                       2.0f * SliderDelta(view, slider::kOffsetZ)};
@@ -280,7 +280,7 @@ bool SubmitViewEdits(ViewState& view, Mesh& mesh, const ViewTools& tools, bool s
     if (!submitDeformation)
         return false;
     std::copy(std::begin(view.editSliderRest), std::end(view.editSliderRest), view.editSliders);
-    if (tools.resetLattice)
-        tools.resetLattice(tools.context);
+    if (tools.deformation)
+        tools.deformation->ResetLattice();
     return true;
 }

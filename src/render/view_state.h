@@ -114,8 +114,33 @@ enum class RotaryAxle : uint8_t { kY, kZ, kX, kCustom };
 void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splinesObjects,
                       uint8_t customAngleZ, uint8_t customAngleY);
 
-// The states of the commands and the seams of the tools the view transform consults.
-// A tool that is not built yet leaves its routine null; its state then has no effect.
+// The Bezier patch tool as the view transform sees it (tools/ implements it).
+class BezierViewTool {
+public:
+    // Builds the Bezier object for this frame. Except in its "triangle" state it writes
+    // mesh.screenVertices itself, already centred.
+    virtual void Build(Mesh& mesh, const ViewState& view) = 0;
+
+protected:
+    ~BezierViewTool() = default;
+};
+
+// The deformation lattice as the view transform sees it (tools/ implements it).
+class DeformationViewTool {
+public:
+    // Deforms points in place by the lattice, given the zoom and the centre of the points.
+    virtual void Deform(Vec3* points, size_t count, float zoom, Vec3 centre) = 0;
+    // Adds an offset to the lattice's control points as they are shown.
+    virtual void PlaceLattice(Vec3 offset) = 0;
+    // Puts the lattice back at rest after its deformation was written into the object.
+    virtual void ResetLattice() = 0;
+
+protected:
+    ~DeformationViewTool() = default;
+};
+
+// The states of the commands and the tools the view transform consults. A tool that is
+// not there (null) leaves its state without effect.
 struct ViewTools {
     PartToEdit partToEdit = PartToEdit::kOff;
     EditElement editElement = EditElement::kOff;
@@ -124,16 +149,8 @@ struct ViewTools {
     bool bezierSelected = false;      // "select Bezier object" is not "off"
     bool bezierTriangle = false;      // ... and is "triangle"
 
-    void* context = nullptr;
-    // Builds the Bezier object for this frame. Except in its "triangle" state it writes
-    // mesh.screenVertices itself, already centred.
-    void (*buildBezier)(void* context, Mesh& mesh, const ViewState& view) = nullptr;
-    // Deforms points in place by the lattice, given the zoom and the centre of the points.
-    void (*deform)(void* context, Vec3* points, size_t count, float zoom, Vec3 centre) = nullptr;
-    // Adds an offset to the lattice's control points as they are shown.
-    void (*placeLattice)(void* context, Vec3 offset) = nullptr;
-    // Puts the lattice back at rest after its deformation was written into the object.
-    void (*resetLattice)(void* context) = nullptr;
+    BezierViewTool* bezier = nullptr;
+    DeformationViewTool* deformation = nullptr;
 };
 
 // Rebuilds the matrices and the view-space normals, and fills mesh.screenVertices without

@@ -5,6 +5,7 @@
 #include "base/os.h"
 #include "render/frame_renderer.h"
 #include "shell/app.h"
+#include "shell/frame_hooks.h"
 #include "shell/render_settings.h"
 #include "shell/window_procedure.h"
 #include "ui/command_states.h"
@@ -16,7 +17,9 @@ namespace {
 // overlays that need no object (the sketch of a new one).
 void RenderView(App& app)
 {
-    const RenderSettings settings = RenderSettingsFromCommands(app.commands);
+    RenderSettings settings = RenderSettingsFromCommands(app.commands);
+    AppFrameHooks hooks(app);
+    settings.hooks = &hooks;
     const FrameResult result = RenderScene(app.buffers.view, app.mesh, app.view, app.maps,
                                            app.lights, settings);
     if (result.deformationSubmitted) {

@@ -63,16 +63,15 @@ TEST(FrameRenderer, CullingDropsFacesLookingAway)
 
 TEST(FrameRenderer, BackgroundsAndTheEmptyObject)
 {
-    struct Hooks {
+    struct Hooks final : FrameHooks {
         int late = 0, other = 0;
+        void Animate(FrameContext&) override { ++other; }
+        void DrawNormals(FrameContext&) override { ++other; }
+        void DrawEditOverlays(FrameContext&) override { ++other; }
+        void DrawLateOverlays(FrameContext&) override { ++late; }
     } hooks;
     Scene scene(24, 16);
-    scene.settings.hooks.context = &hooks;
-    for (size_t s = 0; s < size_t(FrameStage::kCount); ++s)
-        scene.settings.hooks.stage[s] = [](void* c, FrameContext&) { ++static_cast<Hooks*>(c)->other; };
-    scene.settings.hooks.stage[size_t(FrameStage::kLateOverlays)] = [](void* c, FrameContext&) {
-        ++static_cast<Hooks*>(c)->late;
-    };
+    scene.settings.hooks = &hooks;
 
     // No object: the colour buffer is still cleared and the late overlays still run.
     std::fill(scene.buffers.color.begin(), scene.buffers.color.end(), 0x123456u);

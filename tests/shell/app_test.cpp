@@ -457,6 +457,23 @@ TEST_F(AppTest, AnEmptyObjectStillGoesThroughTheRenderer)
     EXPECT_NE(middle, 0x64646464u);
 }
 
+TEST_F(AppTest, TheStrokeOfANewSketchShowsOverTheView)
+{
+    // The late overlays reach the shell's sketch through the frame hooks, also with the
+    // object emptied by "sketch new object".
+    ChooseAndDispatch(*app, cmd::kSketchNewObject);
+    ASSERT_EQ(app->mesh.faceCount, 0u);
+    HandleEvent(*app, Mouse(EventKind::kLeftDown, 100, kViewTop + 50));
+    for (int32_t x = 100; x < 140; ++x)
+        HandleEvent(*app, Mouse(EventKind::kMouseMove, x, kViewTop + 50));
+    HandleEvent(*app, Mouse(EventKind::kLeftUp, 140, kViewTop + 50));
+    RunFrame(*app);
+    const uint32_t* row = app->buffers.view.color.data() + size_t(50) * app->layout.viewWidth;
+    for (int32_t x = 100; x < 140; ++x)
+        EXPECT_EQ(row[x] & 0x0000FFFFu, 0x0000FFFFu) << x;
+    EXPECT_EQ(row[160] & 0x0000FFFFu, 0u) << "off the stroke";
+}
+
 TEST_F(AppTest, MainLoopRunsFramesAndEndsOnEscape)
 {
     WindowEvent space;
