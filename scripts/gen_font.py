@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/ui/font_data.h from the 8 x 16 glyph text file (../shared/data/font8x16.txt).
+"""Writes src/ui/font_data.h from the 8 x 16 glyph text file (scripts/sources/font8x16.txt).
 
 Usage: scripts/gen_font.py [GLYPH_FILE] > src/ui/font_data.h
 The glyph bytes are kept as in the file: the most significant bit is the leftmost pixel and
@@ -9,7 +9,7 @@ import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "shared", "data", "font8x16.txt")
+path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "sources", "font8x16.txt")
 rows = []
 for line in open(path, encoding="ascii"):
     parts = line.split()

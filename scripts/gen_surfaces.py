@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes src/shell/builtin_surfaces_data.h: the control points and patch index lists of the
-built-in Bezier objects (spoon, cup, pot from the Newell teaset in ../shared/data/teaset, and
+"""Writes src/tools/builtin_surfaces_data.h: the control points and patch index lists of the
+built-in Bezier objects (spoon, cup, pot from the Newell teaset in scripts/sources/teaset, and
 a cube made of six bicubic patches).
 
-Usage: scripts/gen_surfaces.py [TEASET_DIR] > src/shell/builtin_surfaces_data.h
+Usage: scripts/gen_surfaces.py [TEASET_DIR] > src/tools/builtin_surfaces_data.h
 
 Each teaset object is centred on its bounding box and scaled so that its largest half-extent
 is 1, then turned so that its up axis points to -y: the view draws object y downwards on the
@@ -14,7 +14,7 @@ import os
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-teaset = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "shared", "data", "teaset")
+teaset = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "sources", "teaset")
 
 
 def read_set(name):

@@ -19,7 +19,7 @@
 #include "formats/save.h"
 #include "mesh/mesh.h"
 #include "render/view_state.h"
-#include "shell/builtin_surfaces.h"
+#include "tools/builtin_surfaces.h"
 #include "shell/layout.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"

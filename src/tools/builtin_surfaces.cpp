@@ -1,9 +1,9 @@
-#include "shell/builtin_surfaces.h"
+#include "tools/builtin_surfaces.h"
 
 #include <cassert>
 #include <cstring>
 
-#include "shell/builtin_surfaces_data.h"
+#include "tools/builtin_surfaces_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/builtin_surfaces.h"
+#include "tools/builtin_surfaces.h"
 
 #include <gtest/gtest.h>
 
