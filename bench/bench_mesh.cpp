@@ -9,6 +9,7 @@
 #include "mesh/chunks.h"
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "mesh/normals.h"
 #include "mesh/vertex_cleanup.h"
 
@@ -35,7 +36,7 @@ void Prepare(Mesh& mesh, int which)
 {
     NullProgress progress;
     InstallGenerated(mesh, Surface(which));
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
 }
 
 void BM_RebuildMeshData(benchmark::State& state)
@@ -49,7 +50,7 @@ void BM_RebuildMeshData(benchmark::State& state)
         InstallGenerated(mesh, Surface(which));  // as a loader leaves it
         const size_t fresh = block_service::FreshBytes();
         state.ResumeTiming();
-        RebuildMeshData(mesh, 0, progress);
+        RebuildMeshData(mesh, DerivedArrays::kReallocate, progress);
         freshBytes = block_service::FreshBytes() - fresh;
     }
     state.SetLabel(std::string(Name(which)) + ", fresh memory in the last run: " +
@@ -96,7 +97,7 @@ void BM_DetectChunks(benchmark::State& state)
     NullProgress progress;
     // The labelling alone, as the rebuild runs it (its clean-up steps are measured apart).
     for (auto _ : state) {
-        ChunkDetection d = DetectChunksOfCleanMesh(mesh, false, 0, progress);
+        ChunkDetection d = DetectChunksOfCleanMesh(mesh, ChunkWork::kLabel, progress);
         benchmark::DoNotOptimize(d.chunkCount);
     }
     state.SetLabel(Name(int(state.range(0))));
@@ -112,7 +113,7 @@ void BM_SortFacesByChunk(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         InstallGenerated(mesh, Surface(which));
-        ChunkDetection d = DetectChunks(mesh, false, 0, progress);
+        ChunkDetection d = DetectChunks(mesh, ChunkWork::kLabel, progress);
         mesh.faceChunk = std::move(d.faceChunk);
         mesh.chunkCount = d.chunkCount;
         if (mesh.chunkCount == 1)
@@ -164,7 +165,7 @@ void BM_MergeVertices(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         InstallGenerated(mesh, Surface(2));
-        RebuildMeshData(mesh, tags::kFirst, progress);
+        RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
         for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
             mesh.screenVertices[v] = mesh.vertices[v] * 360.0f + Vec3{760, 504, 0};
             mesh.viewVertexNormals[v] = mesh.vertexNormals[v];

@@ -13,6 +13,7 @@
 
 #include "base/random.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "render/frame_renderer.h"
 #include "render/view_buffers.h"
 #include "render/view_state.h"
@@ -86,7 +87,7 @@ World& WorldFor(MeshKind kind)
             SplineCurve curve;
             NullProgress progress;
             MakeHeartObject(w->mesh, curve, w->random, progress);
-            RebuildMeshData(w->mesh, tags::kFirst, progress);
+            RebuildMeshData(w->mesh, DerivedArrays::kFresh, progress);
 #else
             MakeTorus(w->mesh, 220, 98);  // 43,120 faces, standing in for the heart
 #endif
@@ -114,7 +115,7 @@ void BM_RenderScene(benchmark::State& state)
 {
     World& w = WorldFor(MeshKind(state.range(0)));
     RenderSettings settings;
-    settings.shadingMode = int32_t(state.range(1));
+    settings.shadingMode = ShadingMode(state.range(1));
     settings.workerCount = int32_t(state.range(2));
     state.counters["faces"] = w.mesh.faceCount;
     TimeFrames(state, [&] {

@@ -12,10 +12,10 @@ namespace {
 // the real heart would spend each run building 43,000 faces.
 void MakeStandIn(Mesh& mesh)
 {
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    ReleaseMeshArrays(mesh, MeshArraySet::kAll);
     mesh.vertexCount = 4;
     mesh.faceCount = 4;
-    AllocateMeshArrays(mesh, tags::kAll);
+    AllocateMeshArrays(mesh, MeshArraySet::kAll);
     const Vertex v[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     const Face f[4] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
     std::memcpy(mesh.vertices.data(), v, sizeof v);

@@ -2,13 +2,15 @@
 
 #include "base/os.h"
 
+#include <algorithm>
 #include <array>
-#include <cassert>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
-constexpr int32_t kMaxThreads = 64;  // as many as one wait can cover
+// The frame and the analyses ask for 2 or 4 threads: those fit here without an allocation.
+constexpr int32_t kInlineThreads = 16;
 }
 
 int32_t ProcessorCount() { return os::ProcessorCount(); }
@@ -16,25 +18,29 @@ int32_t ProcessorCount() { return os::ProcessorCount(); }
 int32_t ResolveThreadCount(int32_t threadCount)
 {
     if (uint32_t(threadCount) == tags::kMax)
-        return ProcessorCount();
-    if (threadCount == -1)
-        return 4;
-    return threadCount;
+        threadCount = ProcessorCount();
+    else if (threadCount == -1)
+        threadCount = 4;
+    return std::clamp(threadCount, 1, kMaxParallelThreads);
 }
 
 void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase, int32_t threadCount)
 {
     const int32_t count = ResolveThreadCount(threadCount);
-    assert(count >= 1 && count <= kMaxThreads);
-    if (count <= 1) {
-        if (count == 1)
-            routine(context, parameterBase);
+    if (count == 1) {
+        routine(context, parameterBase);
         return;
     }
     // Threads keep the process's affinity: pinning buys nothing measurable here and would
     // fight other programs for the same processors.
-    std::array<std::thread, kMaxThreads> threads;
-    const int32_t started = count < kMaxThreads ? count : kMaxThreads;
+    std::array<std::thread, kInlineThreads> inlineThreads;
+    std::vector<std::thread> manyThreads;
+    std::thread* threads = inlineThreads.data();
+    if (count > kInlineThreads) {
+        manyThreads.resize(size_t(count));
+        threads = manyThreads.data();
+    }
+    const int32_t started = count;
     for (int32_t i = 0; i < started; ++i) {
         try {
             threads[size_t(i)] = std::thread(routine, context, parameterBase | uint32_t(i));

@@ -10,12 +10,16 @@
 // Called on each worker with the caller's context and parameterBase | threadIndex.
 using ParallelRoutine = void (*)(void* context, uint32_t parameter);
 
-// The thread-count argument: a count, tags::kMax for ProcessorCount(), or -1 for 4.
+// Thread numbers live in the low bits of the parameter, below the callers' flag bits.
+inline constexpr int32_t kMaxParallelThreads = 1024;
+
+// The thread-count argument: a count, tags::kMax for ProcessorCount(), or -1 for 4. The
+// result is clamped to 1 .. kMaxParallelThreads: that many threads run, no more, no fewer.
 int32_t ResolveThreadCount(int32_t threadCount);
 
-// Runs routine on the resolved number of threads (1 to 64; at most 64 run at once) and
-// returns when every one has returned. A thread that cannot be started runs its share on
-// the calling thread instead, so the work is always done.
+// Runs routine on every one of the resolved number of threads at once and returns when
+// every one has returned. A thread that cannot be started runs its share on the calling
+// thread instead, so the work is always done.
 void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase, int32_t threadCount);
 
 // The same for a callable taking the combined parameter.

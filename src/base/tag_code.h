@@ -1,8 +1,8 @@
 #pragma once
-// A TagCode names a mode or an option by up to four ASCII characters packed into 32 bits:
-// the characters in memory order, shorter tags padded with zero bytes ("max" is the bytes
-// m, a, x, 0 read as one little-endian value). Routines take and keep such tags instead of
-// small integers, so a mode reads the same in every layer.
+// A TagCode names a value by up to four ASCII characters packed into 32 bits: the
+// characters in memory order, shorter tags padded with zero bytes ("max" is the bytes m, a,
+// x, 0 read as one little-endian value). The thread count "max" is the one left: it passes
+// through an int argument that otherwise holds a count. Modes of routines are enums.
 #include <cstdint>
 #include <string_view>
 
@@ -17,17 +17,5 @@ constexpr TagCode MakeTag(std::string_view text)
 }
 
 namespace tags {
-inline constexpr TagCode kAll = MakeTag("alla");          // allocate every mesh array
-inline constexpr TagCode kFreeAll = MakeTag("frea");      // release every mesh array
-inline constexpr TagCode kNotPrimary = MakeTag("notp");   // release derived arrays only
-inline constexpr TagCode kFirst = MakeTag("firs");        // derived arrays are fresh: keep them
 inline constexpr TagCode kMax = MakeTag("max");           // as many threads as processors
-inline constexpr TagCode kCentreOnly = MakeTag("ocen");   // FitToUnitBox: move, do not scale
-inline constexpr TagCode kIndexOnly = MakeTag("3333");    // DetectChunks: vertex-face index only
-inline constexpr TagCode kPeel = MakeTag("peel");
-inline constexpr TagCode kIn = MakeTag("in");
-inline constexpr TagCode kInsideVertices = MakeTag("iv");
-inline constexpr TagCode kInsideChunk = MakeTag("ic");
-inline constexpr TagCode kChunk = MakeTag("chun");
-inline constexpr TagCode kTessInnerVertices = MakeTag("tiv");
 }  // namespace tags

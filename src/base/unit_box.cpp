@@ -1,31 +1,47 @@
 #include "base/unit_box.h"
 
 #include <algorithm>
+#include <cfloat>
 
-UnitBoxFit FitToUnitBox(TagCode mode, size_t count, Vec3* vertices)
+BoundingBox FindBoundingBox(std::span<const Vec3> points)
 {
-    UnitBoxFit fit{{0, 0, 0}, {0, 0, 0}, 1.0f};
-    if (count == 0)
-        return fit;
-    Vec3 lo = vertices[0], hi = vertices[0];
-    for (size_t i = 1; i < count; ++i) {
-        const Vec3 v = vertices[i];
+    BoundingBox box;
+    if (points.empty())
+        return box;
+    Vec3 lo = points[0], hi = points[0];
+    for (const Vec3& v : points.subspan(1)) {
         lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
         hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
     }
-    fit.maxCorner = hi;
-    fit.centre = (hi + lo) * 0.5f;
-    if (mode == tags::kMax)
+    return {lo, hi};
+}
+
+UnitBoxFit FitToUnitBox(std::span<Vec3> points, UnitBoxMode mode)
+{
+    UnitBoxFit fit{{0, 0, 0}, {0, 0, 0}, 1.0f};
+    if (points.empty())
         return fit;
-    const Vec3 half = (hi - lo) * 0.5f;
-    const float largest = std::max({half.x, half.y, half.z});
-    // note: a non-finite extent (a coordinate of inf or nan slipped through) must not turn
-    // every vertex into nan; such a box is moved only.
-    if (mode != tags::kCentreOnly && largest > 0.0f && largest < 3.0e38f)
-        fit.factor = 1.0f / largest;
-    const Vec3 c = fit.centre;
-    const float s = fit.factor;
-    for (size_t i = 0; i < count; ++i)
-        vertices[i] = (vertices[i] - c) * s;
+    const BoundingBox box = FindBoundingBox(points);
+    fit.maxCorner = box.hi;
+    // Halving is exact, so for every box whose sum fits a float these are the values the
+    // float sums gave: objects of ordinary size come out bit for bit as before.
+    const double cx = (double(box.hi.x) + box.lo.x) * 0.5, cy = (double(box.hi.y) + box.lo.y) * 0.5,
+                 cz = (double(box.hi.z) + box.lo.z) * 0.5;
+    fit.centre = {float(cx), float(cy), float(cz)};
+    const double largest = std::max({double(box.hi.x) - box.lo.x, double(box.hi.y) - box.lo.y,
+                                     double(box.hi.z) - box.lo.z}) * 0.5;
+    const bool scale = mode == UnitBoxMode::kMoveAndScale && largest > 0.0;
+    const float factor = scale ? float(1.0 / largest) : 1.0f;
+    fit.factor = factor;
+    if (factor >= FLT_MIN) {
+        const Vec3 c = fit.centre;
+        for (Vec3& v : points)
+            v = (v - c) * factor;
+        return fit;
+    }
+    // A box too wide for float arithmetic: every step in double.
+    const double inverse = scale ? 1.0 / largest : 1.0;
+    for (Vec3& v : points)
+        v = {float((v.x - cx) * inverse), float((v.y - cy) * inverse), float((v.z - cz) * inverse)};
     return fit;
 }

@@ -9,6 +9,7 @@
 #include "formats/ply.h"
 #include "formats/tds.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 
 namespace {
 
@@ -20,6 +21,16 @@ static_assert(std::size(kReaders) == size_t(MeshFormat::kCount));
 
 constexpr const char* kFormatNames[] = {"3DS", "PLY", "ASC", "LWO", "MD2", "unknown"};
 static_assert(std::size(kFormatNames) == size_t(MeshFormat::kCount) + 1);
+
+// The image just used is kept for the commands that rebuild the object from it; a file
+// read since the load before replaces the older image now.
+void KeepUsedImage(FileImages& images)
+{
+    if (images.current.present) {
+        images.previous = std::move(images.current);
+        images.current = FileImage{};
+    }
+}
 
 }  // namespace
 
@@ -75,11 +86,26 @@ ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mo
         return status;
     }
 
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    ReleaseMeshArrays(mesh, MeshArraySet::kAll);
     mesh.vertexCount = counts.vertexCount;
     mesh.faceCount = counts.faceCount;
-    AllocateMeshArrays(mesh, tags::kAll);
+    AllocateMeshArrays(mesh, MeshArraySet::kAll);
     return reader.read(mesh.vertices.span(), mesh.faces.span(), file, counts);
+}
+
+ReadStatus LoadObjectFile(Mesh& mesh, const std::string& path, Progress& progress)
+{
+    FileImage image;
+    const OpenResult opened = ReadFileImage(image, path);
+    if (opened.outcome != OpenOutcome::kRead)
+        return ReadStatus::Fail(opened.status == os::FileStatus::kOk || opened.status == os::FileStatus::kUnreadable
+                                    ? "file cannot be read or is empty"
+                                    : os::FileStatusText(opened.status));
+    MeshFormat format = MeshFormat::kUnknown;
+    const ReadStatus status = ReadObjectFile(mesh, image.Bytes(), LoadMode::kReplace, format);
+    if (status.Ok())
+        RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+    return status;
 }
 
 LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSource source,
@@ -91,8 +117,31 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
                                                  : nullptr;
     const ObjectSource effective = image ? source : (source == ObjectSource::kFile ? ObjectSource::kHeart : source);
 
+    if (mode == LoadMode::kJoin && source == ObjectSource::kFile) {
+        // A join adds to the object the user has: when there is nothing usable to add, the
+        // object, its derived arrays and its analyses stay exactly as they were.
+        if (!image) {
+            result.objectKept = true;
+            return result;
+        }
+        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), mode, result.format);
+        if (!status.Ok()) {
+            result.failure = status.failure;
+            result.objectKept = true;
+            // The unusable file is dropped, so that a later rebuild from the file still
+            // finds the one the object came from.
+            images.current = FileImage{};
+            return result;
+        }
+        result.fromFile = true;
+        DiscardAnalyses(mesh);
+        KeepUsedImage(images);
+        RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+        return result;
+    }
+
     if (effective != ObjectSource::kTetrahedron)
-        ReleaseMeshArrays(mesh, tags::kNotPrimary);
+        ReleaseMeshArrays(mesh, MeshArraySet::kDerived);
     DiscardAnalyses(mesh);
     mesh.joinedVertexCount = 0;
     mesh.joinedFaceCount = 0;
@@ -104,7 +153,7 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
         else
             useHeart = true;
     } else if (effective == ObjectSource::kFile) {
-        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), mode, result.format);
+        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), LoadMode::kReplace, result.format);
         result.fromFile = status.Ok();
         result.failure = status.failure;
         useHeart = !status.Ok();
@@ -114,19 +163,14 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
             builtIns.heart(mesh);
         } else {
             // No built-in object bound (a batch tool): an empty object, never a stale one.
-            ReleaseMeshArrays(mesh, tags::kFreeAll);
+            ReleaseMeshArrays(mesh, MeshArraySet::kAll);
             mesh.vertexCount = 0;
             mesh.faceCount = 0;
-            AllocateMeshArrays(mesh, tags::kAll);
+            AllocateMeshArrays(mesh, MeshArraySet::kAll);
         }
     }
 
-    // The image just used is kept for the commands that rebuild the object from it; a file
-    // read since the load before replaces the older image now.
-    if (images.current.present) {
-        images.previous = std::move(images.current);
-        images.current = FileImage{};
-    }
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    KeepUsedImage(images);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "base/progress.h"
 #include "formats/file_image.h"
@@ -31,7 +32,7 @@ enum class ObjectSource : uint8_t { kFile, kHeart, kTetrahedron };
 
 // The built-in objects, bound by the caller to the modelling tools. Each replaces the mesh
 // with its object, arrays allocated and counts set, ready for RebuildMeshData with
-// tags::kFirst. Without a tetrahedron the heart stands in; without a heart the object is
+// DerivedArrays::kFresh. Without a tetrahedron the heart stands in; without a heart the object is
 // left empty.
 struct BuiltInObjects {
     std::function<void(Mesh&)> heart;
@@ -43,6 +44,8 @@ struct LoadResult {
     bool fromFile = false;          // the object (or the joined part) came from the file
     const char* failure = nullptr;  // why a file could not be used; null when it was or
                                     // when none was asked for
+    bool objectKept = false;        // a join that had nothing usable to add: the mesh,
+                                    // its analyses and the kept image are untouched
 };
 
 // Reads the object in `file` into the mesh without any fallback: recognise, count, then in
@@ -52,11 +55,20 @@ struct LoadResult {
 // caller replaces it).
 ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode, MeshFormat& format);
 
+// The command-line modes' load: reads the named file, recognises and reads it as the
+// viewer does, and rebuilds the mesh. No heart stands in: on failure the reason is
+// returned ("file cannot be read or is empty", the file system's or the reader's text)
+// and the mesh holds no usable object.
+ReadStatus LoadObjectFile(Mesh& mesh, const std::string& path, Progress& progress);
+
 // The whole load: takes the current file image (else the previous one), releases the
 // derived arrays (unless the tetrahedron is asked for), discards the analyses and the
 // joined counts, then builds the object the source names: the file (falling back to the
 // heart when there is no image or it cannot be used), the heart, or the tetrahedron.
 // Keeps the image it used as the previous one and ends with RebuildMeshData. The caller
 // resets the sketch state, the current chunk, and redraws the statistics and the menu.
+// A join of the file (source kFile, mode kJoin) that has no image or cannot use it
+// changes nothing but drops the unusable image, and says so with objectKept (and the
+// reason in failure when there was a file).
 LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSource source,
                       const BuiltInObjects& builtIns, Progress& progress);

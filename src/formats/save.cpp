@@ -22,38 +22,39 @@ static_assert(std::size(kSaveTargets) == size_t(SaveFormat::kCount));
 std::span<const Vertex> Vertices(const Mesh& m) { return {m.vertices.data(), m.vertexCount}; }
 std::span<const Face> Faces(const Mesh& m) { return {m.faces.data(), m.faceCount}; }
 
-size_t Write3ds(Block<uint8_t>& out, const Mesh& m)
+size_t Write3ds(Block<uint8_t>& out, const SaveSource& s)
 {
-    return Format3ds(out, {m.screenVertices.data(), m.vertexCount}, Faces(m));
+    if (s.seen.size() < s.mesh.vertexCount)
+        return 0;
+    return Format3ds(out, s.seen.first(s.mesh.vertexCount), Faces(s.mesh));
 }
-size_t WriteStl(Block<uint8_t>& out, const Mesh& m)
+size_t WriteStl(Block<uint8_t>& out, const SaveSource& s)
 {
+    const Mesh& m = s.mesh;
     return FormatStl(out, {m.faceNormals.data(), m.faceCount}, Vertices(m), Faces(m));
 }
-size_t WritePly(Block<uint8_t>& out, const Mesh& m) { return FormatPly(out, Vertices(m), Faces(m)); }
-size_t WriteAsc(Block<uint8_t>& out, const Mesh& m) { return FormatAsc(out, Vertices(m), Faces(m)); }
-size_t WriteChunkFile(Block<uint8_t>& out, const Mesh& m)
+size_t WritePly(Block<uint8_t>& out, const SaveSource& s)
 {
+    return FormatPly(out, Vertices(s.mesh), Faces(s.mesh));
+}
+size_t WriteAsc(Block<uint8_t>& out, const SaveSource& s)
+{
+    return FormatAsc(out, Vertices(s.mesh), Faces(s.mesh));
+}
+size_t WriteChunkFile(Block<uint8_t>& out, const SaveSource& s)
+{
+    const Mesh& m = s.mesh;
     // Chunks are detected by every rebuild; without them there is nothing to write.
     if (m.faceChunk.size() < m.faceCount || m.chunkCount == 0)
         return 0;
+    // Every rebuild sorts the faces by chunk and rebuilds the table for the current object.
     const size_t entries = size_t(m.chunkCount) + 1;
-    if (m.chunkTable.size() >= entries)
-        return FormatChunkFile(out, {m.faceChunk.data(), m.faceCount}, {m.chunkTable.data(), entries});
-    // note: the sort by chunk leaves no table for an object of one chunk; its face ranges
-    // follow from the labels alone (vertex ranges exist only after "sort chunks").
-    Block<ChunkRecord> table(entries);
-    for (uint32_t f = m.faceCount; f-- > 0;) {
-        const uint32_t chunk = m.faceChunk[f];
-        if (chunk < entries) {
-            ++table[chunk].faceCount;
-            table[chunk].firstFace = f;
-        }
-    }
-    return FormatChunkFile(out, {m.faceChunk.data(), m.faceCount}, table.span());
+    if (m.chunkTable.size() < entries)
+        return 0;
+    return FormatChunkFile(out, {m.faceChunk.data(), m.faceCount}, {m.chunkTable.data(), entries});
 }
 
-using MeshWriter = size_t (*)(Block<uint8_t>&, const Mesh&);
+using MeshWriter = size_t (*)(Block<uint8_t>&, const SaveSource&);
 constexpr MeshWriter kMeshWriters[] = {Write3ds, WriteStl, WritePly, WriteAsc, WriteChunkFile,
                                        nullptr, nullptr};
 static_assert(std::size(kMeshWriters) == size_t(SaveFormat::kCount));
@@ -66,13 +67,13 @@ std::string SaveFileName(SaveFormat format, char letter)
     return std::string(t.stem) + letter + t.extension;
 }
 
-size_t FormatMeshFile(Block<uint8_t>& out, SaveFormat format, const Mesh& mesh)
+size_t FormatMeshFile(Block<uint8_t>& out, SaveFormat format, const SaveSource& source)
 {
     const MeshWriter writer = kMeshWriters[size_t(format)];
-    return writer ? writer(out, mesh) : 0;
+    return writer ? writer(out, source) : 0;
 }
 
-SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const Mesh& mesh,
+SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const SaveSource& source,
                        const std::string& directory)
 {
     SaveResult result;
@@ -80,7 +81,7 @@ SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const Mesh& me
     saveLetter.letter = saveLetter.letter >= 'Y' ? 'A' : char(saveLetter.letter + 1);
 
     Block<uint8_t> bytes;
-    const size_t length = FormatMeshFile(bytes, format, mesh);
+    const size_t length = FormatMeshFile(bytes, format, source);
     if (length == 0) {
         result.status = os::FileStatus::kNotWritten;
         result.text = "Nothing to save as " + result.fileName;

@@ -3,10 +3,12 @@
 // under a name whose letter advances with every save (objectA.stl, objectB.ply, ...), so
 // successive saves do not overwrite each other until the letters come round again.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "base/block.h"
 #include "base/os.h"
+#include "base/vecmath.h"
 
 struct Mesh;
 
@@ -29,15 +31,24 @@ struct SaveResult {
     bool Ok() const { return status == os::FileStatus::kOk; }
 };
 
+// What a save writes: the object, and its vertices as they are seen (rotated, zoomed and
+// placed in the view: x and y in pixels), which the 3DS file holds instead of object
+// coordinates. The caller computes `seen` at save time; a frame's screenVertices are only
+// valid after a frame was drawn since the last change.
+struct SaveSource {
+    const Mesh& mesh;
+    std::span<const Vec3> seen;  // vertexCount entries (only the 3DS file reads them)
+};
+
 // Builds the file name from the letter, advances the letter, builds the file in memory and
 // writes it in one piece with os::WriteWholeFile (temporary name, then rename), into
-// `directory` ("" for the current one). The 3DS file holds the object as it is seen
-// (screenVertices); the others hold object coordinates. The sound formats are written by
-// the sound export and are refused here. A failed write is reported in the result; the
-// letter has advanced all the same.
-SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const Mesh& mesh,
+// `directory` ("" for the current one). The 3DS file holds the seen vertices; the others
+// hold object coordinates. The sound formats are written by the sound export and are
+// refused here, and so is a 3DS file without the seen vertices. A failed write is reported
+// in the result; the letter has advanced all the same.
+SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const SaveSource& source,
                        const std::string& directory = "");
 
 // Builds the bytes one format would write (no file); returns the length, 0 when the object
 // cannot be written in that format.
-size_t FormatMeshFile(Block<uint8_t>& out, SaveFormat format, const Mesh& mesh);
+size_t FormatMeshFile(Block<uint8_t>& out, SaveFormat format, const SaveSource& source);

@@ -1,6 +1,8 @@
 #include "formats/tds.h"
 
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "formats/byte_reader.h"
 
@@ -201,6 +203,149 @@ uint8_t* PutObject(uint8_t* p, const Vec3* positions, uint32_t vertexCount,
     return p;
 }
 
+// The faces in the order the blocks take them: part by part (parts joined through shared
+// vertices), each breadth first from its lowest face index. partEnds[k] is the end of part
+// k in `faces`; partVertexCounts[k] the number of vertices it uses.
+struct FaceOrder {
+    Block<uint32_t> faces;
+    Block<uint32_t> partEnds;
+    Block<uint32_t> partVertexCounts;
+    size_t partCount = 0;
+};
+
+FaceOrder OrderFacesByPart(size_t vertexCount, std::span<const Face> faces)
+{
+    const size_t faceCount = faces.size();
+    // The faces of each vertex, packed (a face once per corner).
+    Block<uint32_t> first(vertexCount + 1, BlockFill::kZero);
+    for (const Face& f : faces)
+        for (uint32_t v : {f.a, f.b, f.c})
+            ++first[v + 1];
+    for (size_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    Block<uint32_t> fill(vertexCount, BlockFill::kAny);
+    CopyElements(fill.data(), first.data(), vertexCount);
+    Block<uint32_t> vertexFaces(3 * faceCount, BlockFill::kAny);
+    for (size_t i = 0; i < faceCount; ++i)
+        for (uint32_t v : {faces[i].a, faces[i].b, faces[i].c})
+            vertexFaces[fill[v]++] = uint32_t(i);
+
+    FaceOrder order;
+    order.faces.Reset(faceCount, BlockFill::kAny);
+    order.partEnds.Reset(faceCount, BlockFill::kAny);
+    order.partVertexCounts.Reset(faceCount, BlockFill::kAny);
+    Block<uint8_t> faceTaken(faceCount, BlockFill::kZero);
+    Block<uint8_t> vertexSeen(vertexCount, BlockFill::kZero);
+    size_t tail = 0;
+    for (size_t seed = 0; seed < faceCount; ++seed) {
+        if (faceTaken[seed])
+            continue;
+        uint32_t partVertices = 0;
+        faceTaken[seed] = 1;
+        order.faces[tail++] = uint32_t(seed);
+        // The order array doubles as the breadth-first queue.
+        for (size_t head = tail - 1; head < tail; ++head) {
+            const Face f = faces[order.faces[head]];
+            for (uint32_t v : {f.a, f.b, f.c}) {
+                if (vertexSeen[v])
+                    continue;  // its faces were queued when it was first seen
+                vertexSeen[v] = 1;
+                ++partVertices;
+                for (uint32_t k = first[v]; k < first[v + 1]; ++k) {
+                    const uint32_t g = vertexFaces[k];
+                    if (!faceTaken[g]) {
+                        faceTaken[g] = 1;
+                        order.faces[tail++] = g;
+                    }
+                }
+            }
+        }
+        order.partEnds[order.partCount] = uint32_t(tail);
+        order.partVertexCounts[order.partCount] = partVertices;
+        ++order.partCount;
+    }
+    return order;
+}
+
+// Writes runs of the face order as object blocks, each with its own vertices numbered in
+// the order its faces first use them.
+class BlockWriter {
+public:
+    BlockWriter(std::span<const Vec3> positions, std::span<const Face> faces, const Block<uint32_t>& order)
+        : positions_(positions), faces_(faces), order_(order),
+          localIndex_(positions.size(), BlockFill::kOnes),
+          blockVertices_(kTdsMaxObjectElements + 3, BlockFill::kAny),
+          blockPositions_(kTdsMaxObjectElements + 3, BlockFill::kAny),
+          blockFaces_(kTdsMaxObjectElements, BlockFill::kAny)
+    {
+    }
+
+    // One object block of the faces order[begin .. end), which must fit the 16-bit counts.
+    uint8_t* Put(uint8_t* p, size_t begin, size_t end)
+    {
+        uint32_t used = 0;
+        for (size_t i = begin; i < end; ++i)
+            blockFaces_[i - begin] = Localise(faces_[order_[i]], used);
+        p = PutObject(p, blockPositions_.data(), used, blockFaces_.data(), uint32_t(end - begin), nullptr);
+        Forget(used);
+        return p;
+    }
+
+    // Writes full blocks of order[begin .. end) while more than one block's worth is left,
+    // and returns where the remainder starts and how many vertices it uses.
+    std::pair<size_t, uint32_t> CutPart(uint8_t*& p, size_t begin, size_t end)
+    {
+        for (;;) {
+            uint32_t used = 0;
+            size_t last = begin;
+            for (; last < end && last - begin < kTdsMaxObjectElements; ++last) {
+                const Face f = faces_[order_[last]];
+                const uint32_t fresh = uint32_t(localIndex_[f.a] == kDeletedIndex) +
+                                       uint32_t(localIndex_[f.b] == kDeletedIndex && f.b != f.a) +
+                                       uint32_t(localIndex_[f.c] == kDeletedIndex && f.c != f.a && f.c != f.b);
+                if (used + fresh > kTdsMaxObjectElements)
+                    break;
+                blockFaces_[last - begin] = Localise(f, used);
+            }
+            if (last == end) {
+                Forget(used);  // the remainder stays open; Put numbers it again
+                return {begin, used};
+            }
+            p = PutObject(p, blockPositions_.data(), used, blockFaces_.data(), uint32_t(last - begin), nullptr);
+            Forget(used);
+            begin = last;
+        }
+    }
+
+private:
+    Face Localise(Face f, uint32_t& used)
+    {
+        for (uint32_t* v : {&f.a, &f.b, &f.c}) {
+            if (localIndex_[*v] == kDeletedIndex) {
+                localIndex_[*v] = used;
+                blockVertices_[used] = *v;
+                blockPositions_[used] = positions_[*v];
+                ++used;
+            }
+            *v = localIndex_[*v];
+        }
+        return f;
+    }
+    void Forget(uint32_t used)
+    {
+        for (uint32_t i = 0; i < used; ++i)
+            localIndex_[blockVertices_[i]] = kDeletedIndex;
+    }
+
+    std::span<const Vec3> positions_;
+    std::span<const Face> faces_;
+    const Block<uint32_t>& order_;
+    Block<uint32_t> localIndex_;
+    Block<uint32_t> blockVertices_;
+    Block<Vec3> blockPositions_;
+    Block<Face> blockFaces_;
+};
+
 }  // namespace
 
 size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span<const Face> faces)
@@ -216,15 +361,14 @@ size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span
         return size_t(p - out.data());
     }
 
-    // Too large for one object: cut the face list, in order, into runs whose faces and
-    // distinct vertices each stay within the 16-bit counts; each run becomes an object block
-    // with its own copy of the vertices it uses. Every face lands in exactly one block.
-    Block<uint32_t> localIndex(vertexCount, BlockFill::kOnes);
-    Block<uint32_t> blockVertices(kTdsMaxObjectElements + 3, BlockFill::kAny);
-    Block<Vec3> blockPositions(kTdsMaxObjectElements + 3, BlockFill::kAny);
-    // Every block but the last holds at least 65,535 / 3 faces, and writes at most three
-    // vertices per face.
-    const uint64_t blockBound = faceCount / (kTdsMaxObjectElements / 3) + 2;
+    // Too large for one object. Blocks are cut along the connected parts of the object, so
+    // that a part that fits a block comes back whole: the faces are ordered part by part,
+    // each part breadth first from its lowest face, and whole parts are packed into blocks.
+    // A part larger than a block is cut in that breadth-first order, which keeps every
+    // block one compact region and the seams between blocks short. Each block holds only
+    // the vertices its faces use.
+    const FaceOrder order = OrderFacesByPart(vertexCount, faces);
+    const uint64_t blockBound = 2 * (faceCount / (kTdsMaxObjectElements / 3)) + 4;
     const uint64_t bound = 12 + 41 * blockBound + 36 * uint64_t(faceCount) + 8 * uint64_t(faceCount);
     if (bound > UINT32_MAX)
         return 0;
@@ -232,32 +376,33 @@ size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span
     uint8_t* const start = out.data();
     uint8_t* p = start + 12;  // main and editor headers are written last, when sizes are known
 
-    size_t first = 0;
-    while (first < faceCount) {
-        uint32_t used = 0;
-        size_t last = first;
-        for (; last < faceCount && last - first < kTdsMaxObjectElements; ++last) {
-            const Face f = faces[last];
-            const uint32_t fresh = uint32_t(localIndex[f.a] == kDeletedIndex) +
-                                   uint32_t(localIndex[f.b] == kDeletedIndex && f.b != f.a) +
-                                   uint32_t(localIndex[f.c] == kDeletedIndex && f.c != f.a && f.c != f.b);
-            if (used + fresh > kTdsMaxObjectElements)
-                break;
-            for (uint32_t v : {f.a, f.b, f.c}) {
-                if (localIndex[v] == kDeletedIndex) {
-                    localIndex[v] = used;
-                    blockVertices[used] = v;
-                    blockPositions[used] = positions[v];
-                    ++used;
-                }
-            }
+    BlockWriter writer(positions, faces, order.faces);
+    size_t blockBegin = 0;   // the open block is order.faces[blockBegin .. at)
+    uint32_t blockVertices = 0;
+    size_t at = 0;
+    for (size_t part = 0; part < order.partCount; ++part) {
+        const size_t partEnd = order.partEnds[part];
+        const uint32_t partFaces = uint32_t(partEnd - at);
+        const uint32_t partVertices = order.partVertexCounts[part];
+        const bool fitsOpenBlock = (at - blockBegin) + partFaces <= kTdsMaxObjectElements &&
+                                   blockVertices + partVertices <= kTdsMaxObjectElements;
+        if (!fitsOpenBlock && at > blockBegin) {
+            p = writer.Put(p, blockBegin, at);
+            blockBegin = at;
+            blockVertices = 0;
         }
-        p = PutObject(p, blockPositions.data(), used, faces.data() + first, uint32_t(last - first),
-                      localIndex.data());
-        for (uint32_t i = 0; i < used; ++i)
-            localIndex[blockVertices[i]] = kDeletedIndex;
-        first = last;
+        if (partFaces <= kTdsMaxObjectElements && partVertices <= kTdsMaxObjectElements) {
+            blockVertices += partVertices;  // parts share no vertices
+            at = partEnd;
+            continue;
+        }
+        // A part larger than any block: full blocks in breadth-first order; its last,
+        // partial block stays open for the parts that follow.
+        std::tie(blockBegin, blockVertices) = writer.CutPart(p, at, partEnd);
+        at = partEnd;
     }
+    if (at > blockBegin)
+        p = writer.Put(p, blockBegin, at);
     const size_t size = size_t(p - start);
     PutChunkHeader(PutChunkHeader(start, kMainChunk, uint32_t(size)), kEditorChunk, uint32_t(size - 6));
     return size;

@@ -26,7 +26,10 @@ inline constexpr uint32_t kTdsMaxObjectElements = 65535;
 
 // Builds the file into `out`; returns its length, or 0 when the object would exceed the
 // format's 32-bit chunk lengths. An object within the 16-bit counts is written as one
-// object block with its vertices and faces unchanged; a larger one as consecutive object
-// blocks of at most 65,535 faces and 65,535 vertices each, every face written once, with
-// the vertices each block uses copied into it. Object names are empty.
+// object block with its vertices and faces unchanged. A larger one becomes object blocks of
+// at most 65,535 faces and 65,535 vertices each, every face written once with its winding,
+// each block holding only the vertices its faces use: connected parts that fit a block are
+// kept whole (their vertices written once), and a part larger than a block is cut into
+// compact regions whose seam vertices are written once per block. Object names are empty.
+// Every index must be below the number of positions.
 size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span<const Face> faces);

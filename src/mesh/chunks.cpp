@@ -6,60 +6,20 @@
 #include "mesh/mesh.h"
 #include "mesh/vertex_cleanup.h"
 
-void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh)
-{
-    // A counting sort of the corners by vertex: stable, so each vertex lists its faces in
-    // ascending order, which is what the flood fill's numbering depends on.
-    const uint32_t vertexCount = mesh.vertexCount;
-    const uint32_t faceCount = mesh.faceCount;
-    const Face* faces = mesh.faces.data();
-    index.first.Reset(size_t(vertexCount) + 1, BlockFill::kZero);
-    uint32_t* first = index.first.data();
-    auto valid = [vertexCount](const Face& f) {
-        return f.a < vertexCount && f.b < vertexCount && f.c < vertexCount;
-    };
-    uint32_t corners = 0;
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        const Face face = faces[f];
-        if (!valid(face))
-            continue;
-        ++first[face.a + 1];
-        ++first[face.b + 1];
-        ++first[face.c + 1];
-        corners += 3;
-    }
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        first[v + 1] += first[v];
-    index.faces.Reset(corners, BlockFill::kAny);
-    uint32_t* items = index.faces.data();
-    // Fill through a cursor per vertex, then shift back: `first` ends as the start offsets.
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        const Face face = faces[f];
-        if (!valid(face))
-            continue;
-        items[first[face.a]++] = f;
-        items[first[face.b]++] = f;
-        items[first[face.c]++] = f;
-    }
-    for (uint32_t v = vertexCount; v > 0; --v)
-        first[v] = first[v - 1];
-    first[0] = 0;
-}
-
-ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress)
+ChunkDetection DetectChunks(Mesh& mesh, ChunkWork work, Progress& progress)
 {
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, progress);
-    return DetectChunksOfCleanMesh(mesh, keepIndex, mode, progress);
+    return DetectChunksOfCleanMesh(mesh, work, progress);
 }
 
-ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress)
+ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, ChunkWork work, Progress& progress)
 {
     ChunkDetection result;
     progress.Show("Chunks detecting - first stage..");
     BuildVertexFaceIndex(result.index, mesh);
     progress.Show("Chunks detecting - second stage..");
-    if (mode == tags::kIndexOnly)
+    if (work == ChunkWork::kIndexOnly)
         return result;
 
     const uint32_t faceCount = mesh.faceCount;
@@ -110,7 +70,7 @@ filled:
     for (size_t f = faceCount; f < result.faceChunk.size(); ++f)
         label[f] = 0;
     result.chunkCount = chunk;
-    if (!keepIndex) {
+    if (work == ChunkWork::kLabel) {
         result.index.first.Release();
         result.index.faces.Release();
     }
@@ -119,13 +79,14 @@ filled:
 
 void SortFacesByChunk(Mesh& mesh)
 {
-    if (mesh.chunkCount == 1)
-        return;
+    // note: a single chunk is sorted too. Its one face numbered 0 moves to the front, and
+    // the table is rebuilt: a table left from an earlier object would describe that object.
     RemoveDeletedFaces(mesh);
     const uint32_t faceCount = mesh.faceCount;
     const uint32_t chunkCount = mesh.chunkCount;
     mesh.chunkTable.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
     mesh.chunkEdgeRanges.Reset(size_t(chunkCount) + 12, BlockFill::kZero);
+    mesh.largestChunkFaces = faceCount;
     if (faceCount == 0 || mesh.faceChunk.size() < faceCount)
         return;
 
@@ -160,6 +121,12 @@ void SortFacesByChunk(Mesh& mesh)
     if (haveNormals)
         mesh.faceNormals = std::move(normals);
     mesh.faceChunk = std::move(labels);
+
+    // The largest chunk sizes the work of the chunk operations; one chunk is the object.
+    uint32_t largest = chunkCount > 1 ? 0 : faceCount;
+    for (uint32_t k = 0; chunkCount > 1 && k <= chunkCount; ++k)
+        largest = std::max(largest, mesh.chunkTable[k].faceCount);
+    mesh.largestChunkFaces = largest;
 }
 
 void OptimizeChunks(Mesh& mesh, Progress& progress)
@@ -178,7 +145,7 @@ void OptimizeChunks(Mesh& mesh, Progress& progress)
     // The runs of equal chunk numbers, in order (at most chunkCount + 1 of them).
     const uint32_t* label = mesh.faceChunk.data();
     uint32_t runCount = 0;
-    uint32_t largest = 0;
+    uint32_t largest = 0;  // the longest run sizes the scratch of one run's vertices
     for (uint32_t f = 0; f < faceCount;) {
         uint32_t end = f + 1;
         while (end < faceCount && label[end] == label[f])
@@ -189,7 +156,6 @@ void OptimizeChunks(Mesh& mesh, Progress& progress)
         largest = std::max(largest, end - f);
         f = end;
     }
-    mesh.largestChunkFaces = largest;
 
     // Stop at the first run that cannot be a chunk's. Faces the runs do not cover (the
     // faces were not sorted by chunk) would keep old numbers: leave everything as it was.

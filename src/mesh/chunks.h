@@ -10,41 +10,37 @@
 
 #include "base/block.h"
 #include "base/progress.h"
-#include "base/tag_code.h"
 #include "base/vecmath.h"
+#include "mesh/vertex_faces.h"
 
 struct Mesh;
-
-// For every vertex, the faces that use it, packed: the faces of vertex v are
-// faces[first[v]] .. faces[first[v + 1] - 1], ascending, a face listed once per corner
-// that is v. `first` has vertexCount + 1 entries.
-struct VertexFaceIndex {
-    Block<uint32_t> first;
-    Block<uint32_t> faces;
-};
-
-// Builds the index for the current faces; corners at or above vertexCount are skipped.
-void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh);
 
 struct ChunkDetection {
     Block<uint32_t> faceChunk;  // faceCount + 10 entries
     uint32_t chunkCount = 0;
-    VertexFaceIndex index;      // kept when asked for (or with tags::kIndexOnly)
+    VertexFaceIndex index;      // kept unless only the labels were asked for
+};
+
+// What a detection hands back.
+enum class ChunkWork : uint8_t {
+    kLabel,           // the labels
+    kLabelKeepIndex,  // the labels and the vertex-face index they were found with
+    kIndexOnly,       // the vertex-face index, no labels
 };
 
 // Removes deleted faces and unused vertices, then shows "Chunks detecting - first stage.."
-// and builds the vertex-face index, then "Chunks detecting - second stage.." and (unless
-// mode is tags::kIndexOnly) labels the faces. The index is returned with keepIndex or in
-// index-only mode. The caller stores faceChunk and chunkCount.
-ChunkDetection DetectChunks(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress);
+// and builds the vertex-face index, then "Chunks detecting - second stage.." and labels the
+// faces (unless only the index is asked for). The caller stores faceChunk and chunkCount.
+ChunkDetection DetectChunks(Mesh& mesh, ChunkWork work, Progress& progress);
 
 // The same without the clean-up, for callers that have just removed deleted faces and
 // unused vertices themselves (the rebuild): the clean-up would find nothing to do.
-ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, bool keepIndex, TagCode mode, Progress& progress);
+ChunkDetection DetectChunksOfCleanMesh(Mesh& mesh, ChunkWork work, Progress& progress);
 
-// Reorders faces, faceNormals and faceChunk by chunk number (order within a chunk is not
-// kept) and rebuilds chunkTable (faceCount, firstFace) and chunkEdgeRanges (zeroed, for
-// BuildEdges). Does nothing when chunkCount is 1.
+// Reorders faces, faceNormals and faceChunk by chunk number (a counting sort: the order
+// within a chunk is kept) and rebuilds chunkTable (faceCount, firstFace) and
+// chunkEdgeRanges (zeroed, for BuildEdges), whatever the number of chunks, so that the
+// table always describes the current object.
 void SortFacesByChunk(Mesh& mesh);
 
 // Needs faces sorted by chunk. Renumbers the vertices chunk by chunk so each chunk owns one

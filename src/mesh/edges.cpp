@@ -39,18 +39,6 @@ void BuildEdges(Mesh& mesh, Progress& progress)
     const uint32_t groupCount = grouped ? chunkCount + 1 : 1;
     mesh.chunkEdgeRanges.Reset(size_t(chunkCount) + 8, BlockFill::kZero);
 
-    // The longest run of one chunk number sizes the work of the chunk operations.
-    uint32_t largest = grouped ? 0 : faceCount;
-    if (grouped) {
-        for (uint32_t f = 0; f < faceCount;) {
-            uint32_t end = f + 1;
-            while (end < faceCount && mesh.faceChunk[end] == mesh.faceChunk[f])
-                ++end;
-            largest = std::max(largest, end - f);
-            f = end;
-        }
-    }
-    mesh.largestChunkFaces = largest;
     if (faceCount == 0) {
         mesh.borderEdgeBits.Reset(8, BlockFill::kZero);
         return;

@@ -8,5 +8,5 @@ struct Mesh;
 // chunkEdgeRanges: per chunk number in ascending order, the chunk's unique edges sorted by
 // (first, second), each edge's border bit set when it occurs in exactly one face of its
 // chunk. With chunkCount <= 1 all faces form one group (entry 0 of chunkEdgeRanges).
-// Needs the faces sorted by chunk (SortFacesByChunk). Sets largestChunkFaces.
+// Needs the faces sorted by chunk (SortFacesByChunk).
 void BuildEdges(Mesh& mesh, Progress& progress);

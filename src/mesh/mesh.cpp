@@ -3,10 +3,6 @@
 #include <algorithm>
 
 #include "base/unit_box.h"
-#include "mesh/chunks.h"
-#include "mesh/edges.h"
-#include "mesh/normals.h"
-#include "mesh/vertex_cleanup.h"
 
 namespace {
 
@@ -42,26 +38,25 @@ bool IsDropped(const Face& f, uint32_t vertexCount)
 {
     // A corner at or above vertexCount (kDeletedIndex among them) would make every later
     // step read and write outside the arrays: such a face goes with the deleted ones.
-    return f.a == f.b || f.a == f.c || f.b == f.c || f.a >= vertexCount || f.b >= vertexCount ||
-           f.c >= vertexCount;
+    return f.a == f.b || f.a == f.c || f.b == f.c || !CornersInRange(f, vertexCount);
 }
 
 }  // namespace
 
-void AllocateMeshArrays(Mesh& mesh, TagCode mode)
+void AllocateMeshArrays(Mesh& mesh, MeshArraySet set)
 {
-    if (mode == tags::kAll) {
+    if (set == MeshArraySet::kAll) {
         mesh.vertices.Reset(size_t(mesh.vertexCount) + kVertexHeadroom);
         mesh.faces.Reset(size_t(mesh.faceCount) + kFaceHeadroom);
     }
     AllocateDerivedArrays(mesh);
 }
 
-void ReleaseMeshArrays(Mesh& mesh, TagCode mode)
+void ReleaseMeshArrays(Mesh& mesh, MeshArraySet set)
 {
     ReleaseDerivedArrays(mesh);
     mesh.faceChunk.Release();
-    if (mode == tags::kFreeAll) {
+    if (set == MeshArraySet::kAll) {
         mesh.vertices.Release();
         mesh.faces.Release();
     }
@@ -92,54 +87,6 @@ void RemoveDeletedFaces(Mesh& mesh)
     mesh.faceCount = kept;
 }
 
-namespace {
-
-// Steps 1 and 2 of the rebuild (or the repair before a refresh) have just cleaned the
-// arrays, and fitting and normals change neither faces nor vertex use: detection's own
-// clean-up would find nothing, so it is not run again.
-void StoreChunks(Mesh& mesh, bool clean, Progress& progress)
-{
-    ChunkDetection detection = clean ? DetectChunksOfCleanMesh(mesh, false, 0, progress)
-                                     : DetectChunks(mesh, false, 0, progress);
-    mesh.faceChunk = std::move(detection.faceChunk);
-    mesh.chunkCount = detection.chunkCount;
-}
-
-}  // namespace
-
-void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress)
-{
-    RemoveDeletedFaces(mesh);
-    RemoveUnusedVertices(mesh, progress);
-    if (mode != tags::kFirst) {
-        ReleaseMeshArrays(mesh, tags::kNotPrimary);
-        AllocateMeshArrays(mesh, 0);
-    }
-    FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
-    ComputeFaceNormals(mesh, progress);
-    ComputeVertexNormals(mesh);
-    StoreChunks(mesh, true, progress);
-    // The second clean-up after detection is left out for the same reason: nothing since
-    // steps 1 and 2 has deleted a face or dropped the use of a vertex.
-    SortFacesByChunk(mesh);
-    BuildEdges(mesh, progress);
-    MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
-}
-
-void RefreshMeshData(Mesh& mesh, Progress& progress)
-{
-    FitToUnitBox(0, mesh.vertexCount, mesh.vertices.data());
-    ComputeFaceNormals(mesh, progress);
-    ComputeVertexNormals(mesh);
-    StoreChunks(mesh, false, progress);  // a repair may have left deleted faces
-    SortFacesByChunk(mesh);
-    RemoveDeletedFaces(mesh);
-    RemoveUnusedVertices(mesh, progress);
-    SortFacesByChunk(mesh);
-    BuildEdges(mesh, progress);
-    MapTextureCoordinates(mesh, mesh.texMapping, mesh.texScale);
-}
-
 void DiscardAnalyses(Mesh& mesh)
 {
     mesh.insideVertexBits.Release();
@@ -165,10 +112,10 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
         return false;
     for (uint32_t i = 0; i < addedFaceCount; ++i) {
         const Face& f = addedFaces[i];
-        if (f.a >= addedVertexCount || f.b >= addedVertexCount || f.c >= addedVertexCount)
+        if (!CornersInRange(f, addedVertexCount))
             return false;  // the current object stays exactly as it was
     }
-    FitToUnitBox(0, addedVertexCount, addedVertices);
+    FitToUnitBox({addedVertices, addedVertexCount});
     const uint32_t shift = mesh.vertexCount;
     for (uint32_t i = 0; i < addedFaceCount; ++i) {
         addedFaces[i].a += shift;
@@ -181,28 +128,18 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
     mesh.faces = std::move(faces);
     mesh.vertexCount = uint32_t(vertexTotal);
     mesh.faceCount = uint32_t(faceTotal);
-    ReleaseMeshArrays(mesh, tags::kNotPrimary);
-    AllocateMeshArrays(mesh, 0);
+    ReleaseMeshArrays(mesh, MeshArraySet::kDerived);
+    AllocateMeshArrays(mesh, MeshArraySet::kDerived);
     return true;
 }
 
 void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces)
 {
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    ReleaseMeshArrays(mesh, MeshArraySet::kAll);
     mesh.vertexCount = uint32_t(vertices.size());
     mesh.faceCount = uint32_t(faces.size());
-    AllocateMeshArrays(mesh, tags::kAll);
+    AllocateMeshArrays(mesh, MeshArraySet::kAll);
     CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
     CopyElements(mesh.faces.data(), faces.data(), faces.size());
 }
 
-void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
-                 Progress& progress)
-{
-    mesh.joinedVertexCount = 0;
-    mesh.joinedFaceCount = 0;
-    mesh.currentChunk = -1;
-    DiscardAnalyses(mesh);
-    InstallMeshArrays(mesh, vertices, faces);
-    RebuildMeshData(mesh, tags::kFirst, progress);
-}

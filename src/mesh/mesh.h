@@ -19,7 +19,6 @@
 
 #include "base/block.h"
 #include "base/progress.h"
-#include "base/tag_code.h"
 #include "base/vecmath.h"
 #include "mesh/tex_coords.h"
 
@@ -58,6 +57,13 @@ struct TexelCoord {
 };
 
 inline constexpr uint32_t kDeletedIndex = 0xFFFFFFFFu;
+
+// Whether every corner of the face indexes one of vertexCount vertices (kDeletedIndex does
+// not). Branch-free, for the loops over all faces.
+inline bool CornersInRange(const Face& f, uint32_t vertexCount)
+{
+    return (f.a < vertexCount) & (f.b < vertexCount) & (f.c < vertexCount);
+}
 inline constexpr Face kDeletedFace{kDeletedIndex, kDeletedIndex, kDeletedIndex};
 
 // Room kept behind the arrays, in elements: lets loops read a fourth float behind the last
@@ -93,7 +99,7 @@ struct Mesh {
     uint32_t chunkCount = 0;         // chunks found; 0 before the first detection
     Block<ChunkRecord> chunkTable;   // indexed by chunk number 0 .. chunkCount
     Block<ChunkEdgeRange> chunkEdgeRanges;
-    uint32_t largestChunkFaces = 0;
+    uint32_t largestChunkFaces = 0;  // faces of the largest chunk (SortFacesByChunk)
     int32_t currentChunk = -1;       // picked by the user; -1 none
 
     uint32_t joinedVertexCount = 0;  // the part added by the last join: the last
@@ -105,29 +111,22 @@ struct Mesh {
     uint32_t collidedEdgeCount = 0;   // collided edges minus one, 0 when there is none
 };
 
-// With tags::kAll: allocates `vertices` and `faces` for the current counts, then every
-// derived array. With 0: the derived arrays only (edges, normals, view copies, texture
-// coordinates). The caller sets vertexCount and faceCount first.
-void AllocateMeshArrays(Mesh& mesh, TagCode mode);
+// Which arrays AllocateMeshArrays and ReleaseMeshArrays work on.
+enum class MeshArraySet : uint8_t {
+    kAll,      // `vertices` and `faces` too
+    kDerived,  // the arrays computed from them (normals, view copies, edges, texture
+               // coordinates); `vertices` and `faces` are kept
+};
 
-// With tags::kFreeAll: releases every array, `vertices` and `faces` included. With
-// tags::kNotPrimary: every derived array, keeping `vertices` and `faces`. Both release
-// `faceChunk`.
-void ReleaseMeshArrays(Mesh& mesh, TagCode mode);
+// Allocates the arrays of the set for the current counts (the caller sets vertexCount and
+// faceCount first). Derived arrays are not cleared: the rebuild writes them in full.
+void AllocateMeshArrays(Mesh& mesh, MeshArraySet set);
+
+// Releases the arrays of the set; both sets release `faceChunk`.
+void ReleaseMeshArrays(Mesh& mesh, MeshArraySet set);
 
 // Marks every degenerate face deleted, then compacts `faces` keeping their order.
 void RemoveDeletedFaces(Mesh& mesh);
-
-// Brings every derived array up to date after a change of `vertices` or `faces`: remove
-// deleted faces and unused vertices, (re)allocate the derived arrays unless mode is
-// tags::kFirst, fit into the unit box, normals, chunks, clean-up again, sort faces by
-// chunk, edges, texture coordinates (with mesh.texMapping and mesh.texScale).
-void RebuildMeshData(Mesh& mesh, TagCode mode, Progress& progress);
-
-// The lighter form after a repair: fit, normals, chunks, sort by chunk, remove deleted
-// faces and unused vertices, sort again, edges, texture coordinates. Does not reallocate
-// the derived arrays.
-void RefreshMeshData(Mesh& mesh, Progress& progress);
 
 // Empties `insideVertexBits` and `collidedEdgeBits` and zeroes their counts. The command
 // action that calls it also switches off "mark inside vertices" and "mark intersected edges".
@@ -149,7 +148,3 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
 // counts, without rebuilding: the state a loader leaves before RebuildMeshData.
 void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces);
 
-// InstallMeshArrays, then the rebuild: the common path of loading, built-in objects and
-// generators. The analyses of the old object are discarded.
-void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
-                 Progress& progress);

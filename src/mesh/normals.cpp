@@ -28,7 +28,7 @@ void ComputeFaceNormals(Mesh& mesh, Progress& progress)
     for (uint32_t f = 0; f < n; ++f) {
         const Face face = faces[f];
         // A face marked deleted and not yet compacted has no normal.
-        if ((face.a >= vertexCount) | (face.b >= vertexCount) | (face.c >= vertexCount)) {
+        if (!CornersInRange(face, vertexCount)) {
             normals[f] = {0, 0, 0};
             continue;
         }
@@ -50,7 +50,7 @@ void ComputeVertexNormals(Mesh& mesh)
     // Each face adds its normal once per corner, unweighted.
     for (uint32_t f = 0; f < n; ++f) {
         const Face face = faces[f];
-        if ((face.a >= vertexCount) | (face.b >= vertexCount) | (face.c >= vertexCount))
+        if (!CornersInRange(face, vertexCount))
             continue;
         const Vec3 fn = faceNormals[f];
         normals[face.a] = normals[face.a] + fn;

@@ -32,8 +32,8 @@ void MapTextureCoordinates(Mesh& mesh, TextureMapping mapping, float scale)
     // the scale once), v the height against the top of the bounding box.
     float zTop = 1.0f;
     if (mapping == TextureMapping::kSpherical) {
-        const UnitBoxFit box = FitToUnitBox(tags::kMax, n, const_cast<Vertex*>(p));
-        zTop = box.maxCorner.z > 0.0f ? box.maxCorner.z : 1.0f;
+        const BoundingBox box = FindBoundingBox({p, n});
+        zTop = box.hi.z > 0.0f ? box.hi.z : 1.0f;
     }
     for (uint32_t i = 0; i < n; ++i) {
         float a, b;

@@ -21,12 +21,9 @@ uint32_t RemoveUnusedVertices(Mesh& mesh, Progress& progress)
     uint32_t* map = newIndex.data();
     // note: a face with a corner out of range (a deleted face not yet compacted) uses no
     // vertex and keeps its corners.
-    auto valid = [vertexCount](const Face& face) {
-        return face.a < vertexCount && face.b < vertexCount && face.c < vertexCount;
-    };
     for (uint32_t f = 0; f < faceCount; ++f) {
         const Face& face = faces[f];
-        if (!valid(face))
+        if (!CornersInRange(face, vertexCount))
             continue;
         map[face.a] = 1;
         map[face.b] = 1;
@@ -43,7 +40,7 @@ uint32_t RemoveUnusedVertices(Mesh& mesh, Progress& progress)
 
     for (uint32_t f = 0; f < faceCount; ++f) {
         Face& face = faces[f];
-        if (valid(face))
+        if (CornersInRange(face, vertexCount))
             face = {map[face.a], map[face.b], map[face.c]};
     }
     // Compact in place: a vertex only ever moves down. Vertex normals, when present, move

@@ -19,15 +19,19 @@ namespace {
 
 // The rasterizer (walker with its span built in) of each mode drawn by TriangleWorker; null
 // where the mode's span is not part of this renderer yet (its faces are then skipped).
-constexpr TriangleRasterizer kTriangleRasterizers[kShadingModeCount] = {
-    nullptr, nullptr, nullptr, EnvTriangle, BumpTriangle, TexturedTriangle, nullptr, DoubleTextureTriangle,
-    BumpTextureTriangle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
+constexpr std::array<TriangleRasterizer, kShadingModeCount> kTriangleRasterizers = [] {
+    std::array<TriangleRasterizer, kShadingModeCount> r{};
+    r[size_t(ShadingMode::kEnvironment)] = EnvTriangle;
+    r[size_t(ShadingMode::kBump)] = BumpTriangle;
+    r[size_t(ShadingMode::kTexture)] = TexturedTriangle;
+    r[size_t(ShadingMode::kDoubleTexture)] = DoubleTextureTriangle;
+    r[size_t(ShadingMode::kBumpTexture)] = BumpTextureTriangle;
+    return r;
+}();
 
 struct FrameJob {
     FrameContext* frame;
-    int32_t mode;
+    ShadingMode mode;
     int32_t regionCount;
     ScreenRegion regions[4];
 };
@@ -118,11 +122,9 @@ Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
 }
 
 // What the vertex pass computes besides the walker positions.
-enum class VertexShade : uint8_t { kNone, kLightMap, kSpotLight };
-
 struct VertexPassJob {
     FrameContext* frame;
-    VertexShade shade;
+    VertexColour shade;
     uint32_t partCount;
 };
 
@@ -143,16 +145,16 @@ void VertexPass(void* context, uint32_t parameter)
     const uint32_t* lightMap = job.frame->lights.sphereLightMap.data();
     for (uint32_t v = first; v < last; ++v)
         points[v] = ToScreenPoint(screen[v].x, screen[v].y);
-    if (job.shade == VertexShade::kLightMap) {
+    if (job.shade == VertexColour::kLightMap) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
-    } else if (job.shade == VertexShade::kSpotLight) {
+    } else if (job.shade == VertexColour::kSpotLight) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
     }
 }
 
-void RunVertexPass(FrameContext& frame, VertexShade shade)
+void RunVertexPass(FrameContext& frame, VertexColour shade)
 {
     ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
     // Starting threads costs about 0.1 ms: only worth it for large objects.
@@ -209,6 +211,67 @@ void RunStage(FrameContext& frame, FrameStage stage)
         hook(hooks.context, frame);
 }
 
+// The colour start of a frame: the previous picture faded with motion blur, else cleared
+// (to white in "Fur rendering").
+void StartColour(FrameContext& frame, ShadingMode mode)
+{
+    ViewBuffers& b = frame.buffers;
+    if (frame.settings.motionBlur)
+        MotionBlurFade(b.color.data(), b.width, b.height);
+    else
+        Fill32(b.color.data(), size_t(b.width) * size_t(b.height), mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u);
+}
+
+// The ground the planar shadow falls on ("display shadow"): the texture tiled over the
+// view, or the fractal as computed at view size.
+void LayShadowGround(FrameContext& frame)
+{
+    ViewBuffers& b = frame.buffers;
+    const size_t W = size_t(b.width);
+    for (int32_t y = 0; y < b.height; ++y) {
+        uint32_t* row = b.color.data() + size_t(y) * W;
+        if (frame.settings.mandelbrotContent) {
+            CopyElements(row, b.fractal.data() + size_t(y) * W, W);
+        } else {
+            const uint32_t* texRow = frame.maps.texture.data() + (y & 511) * kTextureSize;
+            for (size_t x = 0; x < W; ++x)
+                row[x] = texRow[x & 511];
+        }
+    }
+}
+
+// The frame's faces into the colour and depth buffers, by the mode's path.
+void Rasterize(FrameContext& frame, ShadingMode mode)
+{
+    const ShadingModeInfo& info = ModeInfo(mode);
+    const int32_t W = frame.buffers.width, H = frame.buffers.height;
+    if (info.path == ModePath::kLightMapBands || info.path == ModePath::kTriangleBands)
+        RunVertexPass(frame, info.vertexColour);
+    FrameJob job{&frame, mode, 1, {}};
+    const bool single = frame.settings.workerCount == 1;
+    switch (info.path) {
+    case ModePath::kDirect:
+        SetRegions(job, W, H, 1);
+        ClassicWorker(&job, kLinePathBit);
+        break;
+    case ModePath::kTriangleBands:
+        SetRegions(job, W, H, single ? 1 : 2);
+        RunWorkers(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
+        break;
+    case ModePath::kLightMapBands:
+        SetRegions(job, W, H, single ? 1 : 2);
+        RunWorkers(ClassicWorker, job, 0);
+        break;
+    case ModePath::kQuadrants:
+        std::fill(frame.buffers.layerCount.begin(), frame.buffers.layerCount.end(), uint8_t(0));
+        // The weighted-transparency layer pass and the depth-peeling pool come with their
+        // spans; until then these modes draw nothing (TriangleWorker skips them).
+        SetRegions(job, W, H, single ? 1 : 4);
+        RunWorkers(TriangleWorker, job, 0);
+        break;
+    }
+}
+
 }  // namespace
 
 uint32_t ChunkTint(uint32_t faceChunk)
@@ -243,12 +306,11 @@ void MotionBlurFade(uint32_t* color, int32_t width, int32_t height)
     Fill32(color + end, w, 0u);
 }
 
-void DepthPrepass(const Mesh& mesh, TagCode tag, const Vec3* positions, DepthSpanRoutine span,
+void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions, DepthSpanRoutine span,
                   const void* spanData, const DepthPrepassOptions& options)
 {
-    const uint32_t kind = tag & 0xFFFF;
-    const bool scaled = kind == (tags::kIn & 0xFFFF);
-    const bool oneChunk = kind == (tags::kInsideChunk & 0xFFFF);
+    const bool scaled = kind == DepthPrepassKind::kScaled;
+    const bool oneChunk = kind == DepthPrepassKind::kOneChunk;
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         if (oneChunk && (f >= mesh.faceChunk.size() || mesh.faceChunk[f] != options.chunk))
             continue;
@@ -275,7 +337,7 @@ void TriangleWorker(void* context, uint32_t parameter)
     const uint32_t index = parameter & 0xFF;
     const ScreenRegion region = job.regions[index];
 
-    const TriangleRasterizer rasterize = kTriangleRasterizers[job.mode];
+    const TriangleRasterizer rasterize = kTriangleRasterizers[size_t(job.mode)];
     const TextureChoice tex = ChooseTexture(frame);
     if (frame.settings.displayShadow && frame.settings.hooks.planarShadow)
         frame.settings.hooks.planarShadow(frame.settings.hooks.context, frame, region);
@@ -331,7 +393,7 @@ void ClassicWorker(void* context, uint32_t parameter)
     const Mesh& mesh = frame.mesh;
     if (mesh.faceCount == 0)
         return;
-    if (job.mode == kModeNodes) {
+    if (job.mode == ShadingMode::kNodes) {
         DrawNodes(frame);
         return;
     }
@@ -356,9 +418,9 @@ void ClassicWorker(void* context, uint32_t parameter)
     targets.tex = tex.params;
     const FlatSpanData flat{targets.color, targets.depth, targets.width, region.y0, region.y1};
 
-    const uint8_t flags = kModeFlags[job.mode];
-    const bool shaded = job.mode == 0 || (flags & mode_flags::kVertexColour);
-    const TriangleRasterizer rasterize = job.mode == 6 ? ColorTexturedTriangle : ColorTriangle;
+    const ShadingModeInfo& info = ModeInfo(job.mode);
+    const bool shaded = info.interpolated;
+    const TriangleRasterizer rasterize = info.textured ? ColorTexturedTriangle : ColorTriangle;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
     const Float4* shades = frame.buffers.vertexShades.data();
     const Vec3* screen = mesh.screenVertices.data();
@@ -401,66 +463,28 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
 {
     FrameContext frame{buffers, mesh, view, maps, lights, settings};
     FrameResult result;
-    const int32_t mode = std::clamp(settings.shadingMode, 0, kShadingModeCount - 1);
-    const uint8_t flags = kModeFlags[mode];
-    const int32_t W = buffers.width, H = buffers.height;
-    const size_t pixels = size_t(W) * size_t(H);
-    const bool bezierOwnsView = settings.tools.bezierSelected && settings.tools.buildBezier;
+    const ShadingMode mode = settings.shadingMode < ShadingMode::kCount ? settings.shadingMode : ShadingMode::kFur;
 
-    if (!settings.tools.bezierSelected) {
-        if (settings.motionBlur)
-            MotionBlurFade(buffers.color.data(), W, H);
-        else
-            Fill32(buffers.color.data(), pixels, mode == kModeFur ? 0xFFFFFFFFu : 0u);
-    }
-
+    if (!settings.tools.bezierSelected)
+        StartColour(frame, mode);
     if (mesh.vertexCount != 0) {
-        Fill32(buffers.depth.data(), (mode == kModeWeighted ? 4 : 1) * pixels, std::bit_cast<uint32_t>(kFarDepth));
+        const size_t pixels = size_t(buffers.width) * size_t(buffers.height);
+        const size_t depthValues = (mode == ShadingMode::kWeightedTransparency ? 4 : 1) * pixels;
+        Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
         UpdateViewTransform(view, mesh, settings.tools);
         if (settings.showRpShadows)
             RunStage(frame, FrameStage::kLightDepthImages);
         Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
-        if (settings.displayShadow) {
-            // The ground the planar shadow falls on: the texture tiled over the view, or the
-            // fractal as computed at view size.
-            for (int32_t y = 0; y < H; ++y) {
-                uint32_t* row = buffers.color.data() + size_t(y) * size_t(W);
-                if (settings.mandelbrotContent) {
-                    CopyElements(row, buffers.fractal.data() + size_t(y) * size_t(W), size_t(W));
-                } else {
-                    const uint32_t* texRow = maps.texture.data() + (y & 511) * kTextureSize;
-                    for (int32_t x = 0; x < W; ++x)
-                        row[x] = texRow[x & 511];
-                }
-            }
-        }
+        if (settings.displayShadow)
+            LayShadowGround(frame);
         PlaceInView(view, mesh, settings.tools);
-        if (bezierOwnsView)
+        // With a Bezier object selected the colour start above is skipped; the view is
+        // cleared here instead, whether or not the patch tool builds the object this frame.
+        if (settings.tools.bezierSelected)
             Fill32(buffers.color.data(), pixels, 0u);
         RunStage(frame, FrameStage::kAnimation);
 
-        if ((flags & (mode_flags::kLightMap | mode_flags::kEnvironment)) || mode == kModeTextureMapping)
-            RunVertexPass(frame, mode == 0                      ? VertexShade::kSpotLight
-                                 : (flags & mode_flags::kLightMap) ? VertexShade::kLightMap
-                                                                   : VertexShade::kNone);
-        FrameJob job{&frame, mode, 1, {}};
-        const bool single = settings.workerCount == 1;
-        if (flags & mode_flags::kDirect) {
-            SetRegions(job, W, H, 1);
-            ClassicWorker(&job, kLinePathBit);
-        } else if ((flags & mode_flags::kEnvironment) || mode == kModeTextureMapping) {
-            SetRegions(job, W, H, single ? 1 : 2);
-            RunWorkers(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
-        } else if (flags & mode_flags::kLightMap) {
-            SetRegions(job, W, H, single ? 1 : 2);
-            RunWorkers(ClassicWorker, job, 0);
-        } else {
-            std::fill(buffers.layerCount.begin(), buffers.layerCount.end(), uint8_t(0));
-            // The weighted-transparency layer pass and the depth-peeling pool come with their
-            // spans; until then these modes draw nothing (TriangleWorker skips them).
-            SetRegions(job, W, H, single ? 1 : 4);
-            RunWorkers(TriangleWorker, job, 0);
-        }
+        Rasterize(frame, mode);
 
         RunStage(frame, FrameStage::kNormals);
         if (settings.submitDeformation || view.submitRequested) {

@@ -3,55 +3,24 @@
 // and place the object, rasterise it in the current shading mode on worker threads, then
 // run the overlays of the tools.
 //
-// Which path draws a mode is read from kModeFlags: line and node modes draw by one direct
-// call; the light-map modes (flat, Gouraud, spot light) split the view into two full-width
-// bands; the environment-coordinate modes (environment, bump, texture, double texture) also
-// use two bands; the per-pixel lighting modes use four quadrants. Workers write only inside
-// their own region and read everything else, so no locks are needed.
+// Which path draws a mode is read from the mode table (render/shading_modes.h): line and
+// node modes draw by one direct call; the light-map modes (flat, Gouraud, spot light) split
+// the view into two full-width bands; the environment-coordinate modes (environment, bump,
+// texture, double texture) also use two bands; the per-pixel lighting modes use four
+// quadrants. Workers write only inside their own region and read everything else, so no
+// locks are needed.
 #include <cstdint>
 #include <string_view>
 
-#include "base/tag_code.h"
 #include "base/vecmath.h"
 #include "render/raster.h"
+#include "render/shading_modes.h"
 #include "render/view_state.h"
 
 struct Mesh;
 struct TextureMaps;
 struct Lights;
 struct ViewBuffers;
-
-inline constexpr int32_t kShadingModeCount = 22;
-
-// The state of "displaying model": its option names, shown on the status line.
-inline constexpr std::string_view kShadingModeNames[kShadingModeCount] = {
-    "Spot light", "Flat Shading", "Gouraud Shading", "Spherical Environment Mapping",
-    "Bump Mapping", "Texture Maping", "Gouraud Shading and Texture Mapping",
-    "Double Texture Mapping", "Bump and Texture Mapping Pararell", "Gouraud Shaded Line",
-    "Flat Shading", "Textured Line - Env. Mapping", "Textured Line",
-    "Simple line without z coord. interp.", "Nodes of object", "Real Phongs Shading",
-    "Tex. with bilinear filtering + Phong", "Glass like rendering",
-    "Glass + texture mapping rendering", "Weighted transparency",
-    "Depth peeling transparency", "Fur rendering",
-};
-
-namespace mode_flags {
-inline constexpr uint8_t kDirect = 0x80;        // line or node mode, drawn by one direct call
-inline constexpr uint8_t kLightMap = 0x40;      // light-map triangle mode: two bands
-inline constexpr uint8_t kVertexColour = 0x08;  // (light-map modes) interpolate vertex colours
-inline constexpr uint8_t kEnvironment = 0x02;   // environment-coordinate mode: two bands
-}  // namespace mode_flags
-
-// One byte per shading mode; bits 0, 2 and 5 are not read.
-inline constexpr uint8_t kModeFlags[kShadingModeCount] = {
-    0x40, 0x41, 0x69, 0x06, 0x06, 0x04, 0x6D, 0x06, 0x06, 0x80, 0x41,
-    0x80, 0x81, 0x81, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-};
-
-inline constexpr int32_t kModeTextureMapping = 5;
-inline constexpr int32_t kModeNodes = 14;
-inline constexpr int32_t kModeWeighted = 19;
-inline constexpr int32_t kModeFur = 21;
 
 // Worker parameter bits (the low bits are the worker index).
 inline constexpr uint32_t kLinePathBit = 0x80000000u;     // ClassicWorker: the line path
@@ -84,7 +53,7 @@ struct RenderHooks {
 
 // The command states a frame reads; the App fills it from its command table.
 struct RenderSettings {
-    int32_t shadingMode = 0;        // "displaying model", 0..21
+    ShadingMode shadingMode = ShadingMode::kSpotLight;  // "displaying model"
     bool backfaceCulling = false;   // "backface culling" (initially off)
     bool motionBlur = false;        // "motion blur"
     bool smallTextureMode = false;  // "small texture mode"
@@ -134,17 +103,19 @@ uint32_t ChunkTint(uint32_t faceChunk);
 // faded one is cleared and the last two rows keep their contents. width is a multiple of 4.
 void MotionBlurFade(uint32_t* color, int32_t width, int32_t height);
 
-// Options of DepthPrepass: the scale and offset applied to every vertex with tag "in", the
-// chunk whose faces are drawn with tag "ic".
-struct DepthPrepassOptions {
-    Vec3 scale{1.0f, 1.0f, 1.0f};
-    Vec3 offset{0.0f, 0.0f, 0.0f};
-    uint32_t chunk = 0;
+// Which faces a depth pass draws, and how.
+enum class DepthPrepassKind : uint8_t {
+    kAllFaces,  // every face at its position (the frame's passes, the inside-vertex analysis)
+    kScaled,    // every face, each vertex first scaled and offset (the light depth images)
+    kOneChunk,  // only the faces of options.chunk
 };
-// Walks every face in index order, without culling, with positions from `positions`, and
-// draws it with RasterizeDepthTriangle, passing the face index as the span's value (so
-// FlatSpan writes the number of the nearest face). Tags: "in" scales and offsets each vertex
-// first, "ic" draws only the faces of options.chunk, "iv" and "peel" (and 0) draw all.
-// "in", "iv" and "ic" are compared on their first two bytes.
-void DepthPrepass(const Mesh& mesh, TagCode tag, const Vec3* positions, DepthSpanRoutine span,
+struct DepthPrepassOptions {
+    Vec3 scale{1.0f, 1.0f, 1.0f};    // kScaled
+    Vec3 offset{0.0f, 0.0f, 0.0f};   // kScaled
+    uint32_t chunk = 0;              // kOneChunk
+};
+// Walks the faces in index order, without culling, with positions from `positions`, and
+// draws each with RasterizeDepthTriangle, passing the face index as the span's value (so
+// FlatSpan writes the number of the nearest face).
+void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions, DepthSpanRoutine span,
                   const void* spanData, const DepthPrepassOptions& options = {});

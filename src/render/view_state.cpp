@@ -7,13 +7,10 @@
 
 namespace {
 
-constexpr int16_t kEditSliderRest[kEditSliderCount] = {200, 200, 200, 0,   200, 390, 20,  212, 200,
-                                                       20,  200, 188, 200, 224, 200, 376, 200};
-
-// The rotation of the joined part and of the edited part, from sliders 5 and 6.
+// The rotation of the joined part and of the edited part, from handle 4.
 Mat3 PartRotation(const ViewState& view)
 {
-    return RotationMatrix(0, uint8_t(SliderDelta(view, 5)), uint8_t(SliderDelta(view, 6)));
+    return RotationMatrix(0, uint8_t(SliderDelta(view, slider::kTurnY)), uint8_t(SliderDelta(view, slider::kTurnX)));
 }
 
 // Steps 1 to 4 of the part edit on a list of uncentred screen positions: about the centre
@@ -34,10 +31,10 @@ void EditPart(const ViewState& view, const ViewTools& tools, Vec3* p, size_t cou
         tools.deform(tools.context, p, count, view.zoom, c);
     TransformArray(PartRotation(view), p, p, count);
 
-    const float d4 = SliderDelta(view, 4);
-    const float scaleX = 1.0f + (d4 + SliderDelta(view, 7)) / 200.0f;
-    const float scaleY = 1.0f + (d4 + SliderDelta(view, 8)) / 200.0f;
-    const float scaleZ = 1.0f + 2.0f * d4 / 200.0f;
+    const float uniform = SliderDelta(view, slider::kScale);
+    const float scaleX = 1.0f + (uniform + SliderDelta(view, slider::kScaleX)) / 200.0f;
+    const float scaleY = 1.0f + (uniform + SliderDelta(view, slider::kScaleY)) / 200.0f;
+    const float scaleZ = 1.0f + 2.0f * uniform / 200.0f;
     const float inverseZoom = 1.0f / view.zoom;
     for (size_t i = 0; i < count; ++i) {
         Vec3 q = p[i] * inverseZoom;
@@ -98,9 +95,9 @@ void InitViewState(ViewState& view, int32_t width, int32_t height)
     view.zoom = float(uint16_t(height) >> 1);
     SetViewCentre(view, width, height);
     view.selectedElement = -1;
-    std::fill(std::begin(view.dragDelta), std::end(view.dragDelta), int16_t(0));
-    std::copy(std::begin(kEditSliderRest), std::end(kEditSliderRest), view.editSliderRest);
-    std::copy(std::begin(kEditSliderRest), std::end(kEditSliderRest), view.editSliders);
+    view.drag = {};
+    std::copy(kEditSliderRestNatural.begin(), kEditSliderRestNatural.end(), view.editSliderRest);
+    std::copy(kEditSliderRestNatural.begin(), kEditSliderRestNatural.end(), view.editSliders);
 }
 
 void SetViewCentre(ViewState& view, int32_t width, int32_t height)
@@ -191,12 +188,23 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
     }
 }
 
+bool ComputeSeenVertices(ViewState& view, Mesh& mesh, const ViewTools& tools)
+{
+    if (mesh.screenVertices.size() < mesh.vertexCount || mesh.viewVertexNormals.size() < mesh.vertexCount ||
+        mesh.vertexNormals.size() < mesh.vertexCount || mesh.viewFaceNormals.size() < mesh.faceCount ||
+        mesh.faceNormals.size() < mesh.faceCount)
+        return false;
+    UpdateViewTransform(view, mesh, tools);
+    PlaceInView(view, mesh, tools);
+    return true;
+}
+
 void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
 {
     Vec3* screen = mesh.screenVertices.data();
     if (view.selectedElement != -1) {
-        const Vec3 d{float(view.dragDelta[2] - view.dragDelta[0]), float(view.dragDelta[3] - view.dragDelta[1]),
-                     float(view.dragDelta[4]) / 10.0f};
+        const ElementDrag& drag = view.drag;
+        const Vec3 d{float(drag.endX - drag.startX), float(drag.endY - drag.startY), float(drag.depthTenths) / 10.0f};
         const int64_t element = view.selectedElement;
         switch (tools.editElement) {
         case EditElement::kVertex:
@@ -233,7 +241,8 @@ void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
     if (tools.deformationChosen && tools.placeLattice)
         tools.placeLattice(tools.context, centre);
 
-    const Vec3 offset{2.0f * SliderDelta(view, 0), 2.0f * SliderDelta(view, 1), 2.0f * SliderDelta(view, 2)};
+    const Vec3 offset{2.0f * SliderDelta(view, slider::kOffsetX), 2.0f * SliderDelta(view, slider::kOffsetY),
+                      2.0f * SliderDelta(view, slider::kOffsetZ)};
     if (joined != 0) {
         for (uint32_t i = own; i < mesh.vertexCount; ++i)
             screen[i] = screen[i] + centre + offset;
@@ -266,7 +275,7 @@ bool SubmitViewEdits(ViewState& view, Mesh& mesh, const ViewTools& tools, bool s
     for (uint32_t i = 0; i < mesh.vertexCount; ++i)
         mesh.vertices[i] = TransformVector(inverse, mesh.screenVertices[i] - centre);
     view.selectedElement = -1;
-    std::fill(std::begin(view.dragDelta), std::end(view.dragDelta), int16_t(0));
+    view.drag = {};
     view.submitRequested = false;
     if (!submitDeformation)
         return false;

@@ -6,6 +6,7 @@
 // The projection is orthographic: a point's screen x and y are its rotated and zoomed x and
 // y plus the view centre, its depth the rotated and zoomed z (a smaller z is nearer). A face
 // faces the viewer when the z of its view-space normal is negative.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,28 @@ struct Mesh;
 
 inline constexpr int32_t kEditSliderCount = 17;
 inline constexpr int32_t kEditProfileCount = 71;
+
+// The slots of editSliders, as the control-area handles write them (x, then y).
+namespace slider {
+enum : uint8_t {
+    kOffsetX = 0, kOffsetY = 1,  // handle 1: the part edit's offset in x and y
+    kOffsetZ = 2,                // handle 2 (y only): its offset in z
+    kUnused = 3,                 // written by no handle: keeps its rest value
+    kScale = 4,                  // handle 3 (y only): uniform scale
+    kTurnY = 5, kTurnX = 6,      // handle 4: the part's rotation angles
+    kScaleX = 7, kScaleY = 8,    // handle 5: scale in x and in y
+    kProfile = 9,                // handles 6 to 9: the profile curve's four control points
+                                 // in slots 9 to 16, x then y each
+};
+}  // namespace slider
+
+// The handles' rest positions: for the panel of natural height, and for the tall panel of
+// large views.
+using EditSliders = std::array<int16_t, kEditSliderCount>;
+inline constexpr EditSliders kEditSliderRestNatural = {200, 200, 200, 0,   200, 390, 20,  212, 200,
+                                                       20,  200, 188, 200, 224, 200, 376, 200};
+inline constexpr EditSliders kEditSliderRestTall = {300, 200, 200, 16,  200, 592, 20,  312, 200,
+                                                    24,  200, 288, 200, 324, 200, 580, 200};
 
 // The state of "choose part to edit".
 enum class PartToEdit : uint8_t {
@@ -28,8 +51,22 @@ enum class PartToEdit : uint8_t {
     kSketchedNoRigid,   // "sketched vector area" / "dependent without rigid" / "part"
 };
 
+// The two parts drawn as a sketch (a canvas of the view's pixels) rather than chosen.
+inline bool IsSketchedPart(PartToEdit part)
+{
+    return part == PartToEdit::kSketchedRigid || part == PartToEdit::kSketchedNoRigid;
+}
+
 // The state of "edit mesh": what SelectedElement numbers.
 enum class EditElement : uint8_t { kOff, kVertex, kFace, kEdge };
+
+// The drag of a picked element: where it started and where the pointer is now, in view
+// pixels, and the depth step of the wheel in tenths of a unit.
+struct ElementDrag {
+    int16_t startX = 0, startY = 0;
+    int16_t endX = 0, endY = 0;
+    int16_t depthTenths = 0;
+};
 
 struct ViewState {
     // Byte angles in units of pi/127; only the low byte of each slot is used.
@@ -40,9 +77,9 @@ struct ViewState {
     Mat3 scaledViewMatrix{};        // viewMatrix * zoom
 
     // The element picked in "edit mesh": a vertex number + 1, a face index or an edge
-    // number + 1; -1 none. The drag: start x, start y, end x, end y, depth step in tenths.
+    // number + 1; -1 none. Its drag, in view pixels.
     int32_t selectedElement = -1;
-    int16_t dragDelta[5] = {};
+    ElementDrag drag;
     bool submitRequested = false;   // set by "submit deformation" and by releasing a drag
 
     int16_t editSliders[kEditSliderCount] = {};
@@ -57,7 +94,8 @@ struct ViewState {
 };
 
 // The initial values for a view of width x height pixels: angles 0, zoom = height / 2, the
-// centre, the sliders at their rest values.
+// centre, the sliders at the natural rest values (the App sets the tall ones when its
+// layout asks for them).
 void InitViewState(ViewState& view, int32_t width, int32_t height);
 // After a resize: only the centre follows; the zoom is kept.
 void SetViewCentre(ViewState& view, int32_t width, int32_t height);
@@ -107,6 +145,13 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools);
 // mesh.screenVertices. A picked element beyond the current mesh (stale after an edit) is
 // ignored.
 void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools);
+
+// The object as a frame would show it now, without drawing: UpdateViewTransform, then
+// PlaceInView. For the commands that work on the seen object (the 3DS save) at a moment
+// when no frame may have been drawn since the last change (the renderer is skipped while
+// "draw wave" is on). Returns false, changing nothing, when the view arrays do not hold
+// vertexCount and faceCount entries.
+bool ComputeSeenVertices(ViewState& view, Mesh& mesh, const ViewTools& tools);
 
 // Writes the current screen-space shape back into mesh.vertices through the inverse of the
 // scaled view matrix, clears the pick, the drag and the submit request. With

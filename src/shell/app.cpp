@@ -7,6 +7,7 @@
 #include "base/os.h"
 #include "mesh/statistics.h"
 #include "shell/command_actions.h"
+#include "ui/command_states.h"
 
 void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
 
@@ -88,13 +89,20 @@ void DrawStatisticsPanel(App& app)
         DrawText(area, lines[i].x, lines[i].y, lines[i].text, 0xFFFFFFFF, l.fontCell);
 }
 
+void DiscardAnalysesAndMarks(App& app)
+{
+    DiscardAnalyses(app.mesh);
+    SetCommandState<cmd::kMarkInsideVertices>(app.commands, OffOn::kOff);
+    SetCommandState<cmd::kMarkIntersectedEdges>(app.commands, OffOn::kOff);
+}
+
 void ResetSketchAndEdit(App& app)
 {
     Interaction& in = app.interaction;
     in.sketchState = 0;
     app.view.selectedElement = -1;
     app.view.submitRequested = false;
-    std::fill(std::begin(app.view.dragDelta), std::end(app.view.dragDelta), int16_t(0));
+    app.view.drag = {};
 }
 
 void Trace(const App& app, const char* format, ...)

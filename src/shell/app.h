@@ -137,6 +137,11 @@ void RedrawMenu(App& app, bool clear = true);
 // Redraws the statistics area of the panel from the mesh.
 void DrawStatisticsPanel(App& app);
 
+// Discards the mesh's analyses (inside vertices, collided edges) and switches their marks
+// ("mark inside vertices", "mark intersected edges") off: after any change of the object's
+// vertices, faces or edges the analyses describe another object.
+void DiscardAnalysesAndMarks(App& app);
+
 // Resets the sketch and the element edit (after a load and when the part to edit changes).
 void ResetSketchAndEdit(App& app);
 

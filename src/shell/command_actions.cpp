@@ -3,24 +3,21 @@
 #include "mesh/chunks.h"
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
 #include "texture/texture_content.h"
+#include "render/frame_renderer.h"
+#include "render/view_state.h"
 #include "shell/app.h"
+#include "shell/frame_driver.h"
 #include "shell/object_loading.h"
 #include "shell/window_procedure.h"
+#include "ui/command_states.h"
 
 namespace {
 
 App& AppOf(void* context) { return *static_cast<App*>(context); }
-uint8_t State(const App& app, int command) { return app.commands[command]; }
-
-void DiscardMeshAnalyses(App& app)
-{
-    DiscardAnalyses(app.mesh);
-    app.commands.state[cmd::kMarkInsideVertices] = 0;
-    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
-}
 
 // --- view -------------------------------------------------------------------------------
 
@@ -45,7 +42,7 @@ void RemapTexture(App& app)
 void TextureMappingAction(void* c, int)
 {
     App& app = AppOf(c);
-    app.mesh.texMapping = TextureMapping(State(app, cmd::kTextureMapping));
+    app.mesh.texMapping = CommandState<cmd::kTextureMapping>(app.commands);
     RemapTexture(app);
 }
 void TexturePlus(void* c, int)
@@ -72,22 +69,23 @@ void DisplayingModel(void* c, int) { BuildSphereLightMap(AppOf(c).lights); }
 void BumpsMode(void* c, int)
 {
     App& app = AppOf(c);
-    app.maps.bumpsSource = BumpsSource(State(app, cmd::kBumpsMode));
+    app.maps.bumpsSource = CommandState<cmd::kBumpsMode>(app.commands);
     BuildBumpMap(app.maps, app.random);
 }
 void TextureContentAction(void* c, int)
 {
     App& app = AppOf(c);
     ViewBuffers& view = app.buffers.view;
-    ApplyTextureContent(app.maps, TextureContent(State(app, cmd::kTextureContent)),
+    ApplyTextureContent(app.maps, CommandState<cmd::kTextureContent>(app.commands),
                         view.fractal.data(), view.width, view.height, app.mesh.texScale,
                         app.random);
     PlaceSpotLights(app.lights);
 }
-void TransparentColor(void* c, int)
+void TransparentColorAction(void* c, int)
 {
     App& app = AppOf(c);
-    app.maps.transparentColor = State(app, cmd::kSetTransparentColor) == 0 ? 0xFFFFFFu : 0u;
+    const bool white = CommandState<cmd::kSetTransparentColor>(app.commands) == TransparentColor::kWhite;
+    app.maps.transparentColor = white ? 0xFFFFFFu : 0u;
 }
 void RandomizeShadow(void* c, int)
 {
@@ -102,13 +100,19 @@ void RandomizeShadow(void* c, int)
 void ProcessSaveAction(void* c, int)
 {
     App& app = AppOf(c);
-    const auto format = SaveFormat(State(app, cmd::kSelectSaveFormat));
+    const SaveFormat format = CommandState<cmd::kSelectSaveFormat>(app.commands);
     if (format == SaveFormat::kWav || format == SaveFormat::kMod) {
         // FIXME: the sound files come with the sound export.
         ShowNotice(app, "Sound files cannot be saved yet.");
         return;
     }
-    const SaveResult result = ProcessSave(app.saveLetter, format, app.mesh);
+    // The 3DS file holds the object as it is seen: computed now, not taken from the last
+    // frame, which may be older than the object (or never drawn, with "draw wave" on).
+    std::span<const Vec3> seen;
+    if (format == SaveFormat::k3ds &&
+        ComputeSeenVertices(app.view, app.mesh, RenderSettingsFromCommands(app.commands).tools))
+        seen = {app.mesh.screenVertices.data(), app.mesh.vertexCount};
+    const SaveResult result = ProcessSave(app.saveLetter, format, {app.mesh, seen});
     ShowNotice(app, result.text);
 }
 
@@ -122,7 +126,7 @@ void OpenJoin(void* c, int) { HandleKeyDown(AppOf(c), 'M'); }
 void ReloadWhenOff(void* c, int command)
 {
     App& app = AppOf(c);
-    if (State(app, command) == 0)
+    if (app.commands[command] == 0)  // "off" is the first value of each of them
         ReloadObject(app);
 }
 
@@ -139,23 +143,23 @@ void SelectBezierObject(void* c, int)
     App& app = AppOf(c);
     LeaveModes(app, keep::kBezier | keep::kEditBezier, false);
     app.mesh.joinedVertexCount = app.mesh.joinedFaceCount = 0;
-    if (State(app, cmd::kSelectBezierObject) == 0)
+    if (!IsCommandOn<cmd::kSelectBezierObject>(app.commands))
         ReloadObject(app);
     // FIXME: building the chosen Bezier object comes with the Bezier tool.
 }
 
-void SplinesObjects(void* c, int)
+void SplinesObjectsAction(void* c, int)
 {
     App& app = AppOf(c);
     LeaveModes(app, keep::kSplines, false);
-    if (State(app, cmd::kSplinesObjects) == 0)
+    if (!IsCommandOn<cmd::kSplinesObjects>(app.commands))
         ReloadObject(app);
     // FIXME: the spline objects come with the spline tool.
 }
 
-void ResetDeformation(App& app, uint8_t kind)
+void ResetDeformation(App& app, DeformationKind kind)
 {
-    if (kind != 0)
+    if (kind != DeformationKind::kOff)
         LeaveModes(app, keep::kDeformation, false);
     app.lattice.points = app.lattice.rest;
     std::copy(std::begin(app.view.editSliderRest), std::end(app.view.editSliderRest),
@@ -166,20 +170,19 @@ void ResetDeformation(App& app, uint8_t kind)
 void ChooseDeformation(void* c, int)
 {
     App& app = AppOf(c);
-    ResetDeformation(app, State(app, cmd::kChooseDeformation));
+    ResetDeformation(app, CommandState<cmd::kChooseDeformation>(app.commands));
 }
 void ZeroEditValues(void* c, int)
 {
     App& app = AppOf(c);
-    ResetDeformation(app, State(app, cmd::kChooseDeformation));
+    ResetDeformation(app, CommandState<cmd::kChooseDeformation>(app.commands));
 }
 
 void ChoosePartToEdit(void* c, int)
 {
     App& app = AppOf(c);
     ResetSketchAndEdit(app);
-    const uint8_t part = State(app, cmd::kChoosePartToEdit);
-    if (part == 5 || part == 6)  // the two sketched areas draw into a fresh canvas
+    if (IsSketchedPart(CommandState<cmd::kChoosePartToEdit>(app.commands)))  // a fresh canvas
         app.interaction.sketchCanvas.Reset(
             (size_t(app.layout.viewWidth) * app.layout.viewHeight + 7) / 8);
     DrawStatisticsPanel(app);
@@ -197,9 +200,9 @@ void SketchNewObject(void* c, int)
 {
     App& app = AppOf(c);
     app.interaction.sketchCanvas.Release();
-    if (State(app, cmd::kSketchNewObject) == 0)
+    if (!IsCommandOn<cmd::kSketchNewObject>(app.commands))
         return;
-    ReleaseMeshArrays(app.mesh, tags::kFreeAll);
+    ReleaseMeshArrays(app.mesh, MeshArraySet::kAll);
     app.mesh.vertexCount = app.mesh.faceCount = 0;
     app.mesh.edgeCount = 0;
     app.mesh.chunkCount = 0;
@@ -241,12 +244,13 @@ void RemoveUnusedVerticesAction(void* c, int)
 MergeOptions MergeOptionsFromStates(const App& app)
 {
     MergeOptions o;
-    o.tolerance = 2.0f * float(State(app, cmd::kToleranceFactor) + 1);
-    const uint32_t d = State(app, cmd::kDisplacementFactor);
+    o.tolerance = 2.0f * float(app.commands[cmd::kToleranceFactor] + 1);
+    const uint32_t d = app.commands[cmd::kDisplacementFactor];
     const float c = float(uint64_t(d) << (2 * d)) * 0.000002f;
     o.normalTolerance = {c, c, c};
-    o.useZ = State(app, cmd::kZChunkCare) != 0;
-    o.ownChunkOnly = State(app, cmd::kZChunkCare) == 2;
+    const ZChunkCare care = CommandState<cmd::kZChunkCare>(app.commands);
+    o.useZ = care != ZChunkCare::kOff;
+    o.ownChunkOnly = care == ZChunkCare::kChunk;
     o.x1 = app.layout.tessellationArea[0];
     o.y1 = app.layout.tessellationArea[1];
     o.x2 = app.layout.tessellationArea[2];
@@ -278,7 +282,7 @@ void RemoveDummyTriangles(void* c, int)
     RemoveDeletedFaces(app.mesh);
     RemoveUnusedVertices(app.mesh, app.progress);
     RefreshMeshData(app.mesh, app.progress);
-    DiscardMeshAnalyses(app);
+    DiscardAnalysesAndMarks(app);
     DrawStatisticsPanel(app);
 }
 
@@ -308,7 +312,7 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kDisplayingModel] = DisplayingModel;
     a[cmd::kBumpsMode] = BumpsMode;
     a[cmd::kTextureContent] = TextureContentAction;
-    a[cmd::kSetTransparentColor] = TransparentColor;
+    a[cmd::kSetTransparentColor] = TransparentColorAction;
     a[cmd::kRandomizeShadow] = RandomizeShadow;
     a[cmd::kProcessSave] = ProcessSaveAction;
     a[cmd::kZoomIn] = ZoomIn;
@@ -326,7 +330,7 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kChunkOperations] = ChunkModes;
     a[cmd::kShowChunks] = ChunkModes;
     a[cmd::kSelectBezierObject] = SelectBezierObject;
-    a[cmd::kSplinesObjects] = SplinesObjects;
+    a[cmd::kSplinesObjects] = SplinesObjectsAction;
     a[cmd::kChooseDeformation] = ChooseDeformation;
     a[cmd::kZeroEditValues] = ZeroEditValues;
     a[cmd::kChoosePartToEdit] = ChoosePartToEdit;
@@ -346,7 +350,7 @@ void LeaveModes(App& app, uint32_t keepMask, bool keepAnalyses)
     if (keepMask != keep::kNoMask && TurnOffModes(app.commands, keepMask))
         ReloadObject(app);
     if (!keepAnalyses)
-        DiscardMeshAnalyses(app);
+        DiscardAnalysesAndMarks(app);
     RedrawMenu(app);
 }
 
@@ -360,25 +364,25 @@ void ChooseAndDispatch(App& app, int command)
 void RunChunkOperation(App& app, uint32_t pickedElement)
 {
     Mesh& mesh = app.mesh;
-    const uint8_t operation = State(app, cmd::kChunkOperations);
-    if (operation == 0 || !HasObject(app))
+    const ChunkOperation operation = CommandState<cmd::kChunkOperations>(app.commands);
+    if (operation == ChunkOperation::kOff || !HasObject(app))
         return;
     const uint32_t chunk = pickedElement;
     bool changed = false;
     switch (operation) {
-    case 1:  // invert normal vectors in selected chunk
+    case ChunkOperation::kInvertNormals:
         if (chunk <= mesh.chunkCount && !mesh.chunkTable.empty()) {
             FlipChunk(mesh, chunk);
             changed = true;
         }
         break;
-    case 4:  // delete chunk
+    case ChunkOperation::kDelete:
         if (chunk <= mesh.chunkCount && !mesh.chunkTable.empty()) {
             DeleteChunk(mesh, chunk);
             changed = true;
         }
         break;
-    case 6:  // merge vertices in chunk
+    case ChunkOperation::kMergeVertices:
         if (HasViewData(app) && chunk <= mesh.chunkCount) {
             MergeOptions o = MergeOptionsFromStates(app);
             o.restrictToChunk = true;
@@ -387,7 +391,7 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
             changed = true;
         }
         break;
-    case 3:  // mirror chunk X axis depend
+    case ChunkOperation::kMirror:
         if (chunk <= mesh.chunkCount && mesh.screenVertices.size() >= mesh.vertexCount) {
             MirrorChunk(mesh, chunk, app.view.viewMatrix,
                         Vec3{float(app.view.centreX), float(app.view.centreY), 0.0f});
@@ -403,6 +407,6 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
         return;
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, app.progress);
-    RebuildMeshData(mesh, 0, app.progress);
+    RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     DrawStatisticsPanel(app);
 }

@@ -6,51 +6,34 @@
 #include "render/frame_renderer.h"
 #include "shell/app.h"
 #include "shell/window_procedure.h"
+#include "ui/command_states.h"
 
 namespace {
 
-// The view's pixels for this frame, drawn by the renderer from the command states.
+// The view's pixels for this frame, drawn by the renderer from the command states. An
+// empty object goes through the renderer too: it clears or fades the view and draws the
+// overlays that need no object (the sketch of a new one).
 void RenderView(App& app)
 {
-    if (app.mesh.faceCount == 0 || app.mesh.vertexCount == 0) {
-        Bitmap32 view = ViewBitmap(app.buffers, app.layout);  // nothing to draw (a sketch)
-        FillPixels(view.pixels, size_t(view.width) * size_t(view.height), 0);
-        return;
-    }
     const RenderSettings settings = RenderSettingsFromCommands(app.commands);
     const FrameResult result = RenderScene(app.buffers.view, app.mesh, app.view, app.maps,
                                            app.lights, settings);
     if (result.deformationSubmitted) {
-        app.commands.state[cmd::kSubmitDeformation] = 0;
+        SetCommandState<cmd::kSubmitDeformation>(app.commands, OffOn::kOff);
         RedrawMenu(app);
     }
 }
 
-// The angles in the order of "rotary axle": "y" turns the first, "z" the second, "x" the
-// third.
-uint32_t* Angle(ViewState& view, uint8_t axis)
-{
-    uint32_t* angles[3] = {&view.angleY, &view.angleZ, &view.angleX};
-    return angles[axis];
-}
-
+// After each drawn frame: the chosen axis turns one step while "run" is on and no mesh
+// edit is going on; the custom axle and the spline editor take the mouse's angles.
 void AdvanceRotation(App& app)
 {
     const CommandTable& c = app.commands;
-    const bool splines = c[cmd::kSplinesObjects] != 0;
-    const bool custom = c[cmd::kRotaryAxle] == 3;
-    if (!splines && !custom) {
-        // "run" and no mesh edit: one step about the chosen axis ("y" turns the first
-        // angle, "z" the second, "x" the third).
-        if (c[cmd::kRunStop] == 1 && c[cmd::kEditMesh] == 0)
-            ++*Angle(app.view, c[cmd::kRotaryAxle]);
-    } else {
-        app.view.angleY = uint8_t(app.interaction.rotationOffset.y);
-        app.view.angleZ = uint8_t(app.interaction.rotationOffset.x);
-    }
-    app.view.angleY &= 0xFF;
-    app.view.angleZ &= 0xFF;
-    app.view.angleX &= 0xFF;
+    const bool advance = CommandState<cmd::kRunStop>(c) == RunStop::kRun &&
+                         CommandState<cmd::kEditMesh>(c) == EditElement::kOff;
+    StepAutoRotation(app.view, CommandState<cmd::kRotaryAxle>(c), advance,
+                     IsCommandOn<cmd::kSplinesObjects>(c), uint8_t(app.interaction.rotationOffset.x),
+                     uint8_t(app.interaction.rotationOffset.y));
 }
 
 }  // namespace
@@ -58,28 +41,29 @@ void AdvanceRotation(App& app)
 RenderSettings RenderSettingsFromCommands(const CommandTable& c)
 {
     RenderSettings s;
-    s.shadingMode = c[cmd::kDisplayingModel];
-    s.backfaceCulling = c[cmd::kBackfaceCulling] == 0;  // "on" is the first value
-    s.motionBlur = c[cmd::kMotionBlur] == 0;
-    s.smallTextureMode = c[cmd::kSmallTextureMode] == 1;
-    s.displayShadow = c[cmd::kDisplayShadow] == 1;
-    s.showRpShadows = c[cmd::kShowRpShadows] == 1;
-    s.mandelbrotContent = c[cmd::kTextureContent] == 2;
-    s.submitDeformation = c[cmd::kSubmitDeformation] == 1;
-    s.tools.partToEdit = PartToEdit(c[cmd::kChoosePartToEdit]);
-    s.tools.editElement = EditElement(c[cmd::kEditMesh]);
-    s.tools.splinesObjects = c[cmd::kSplinesObjects] != 0;
-    s.tools.deformationChosen = c[cmd::kChooseDeformation] != 0;
-    s.tools.bezierSelected = c[cmd::kSelectBezierObject] != 0;
-    s.tools.bezierTriangle = c[cmd::kSelectBezierObject] == 5;
+    s.shadingMode = ShadingModeFromNumber(c[cmd::kDisplayingModel]);
+    s.backfaceCulling = CommandState<cmd::kBackfaceCulling>(c) == OnOff::kOn;
+    s.motionBlur = CommandState<cmd::kMotionBlur>(c) == OnOff::kOn;
+    s.smallTextureMode = CommandState<cmd::kSmallTextureMode>(c) == OffOn::kOn;
+    s.displayShadow = CommandState<cmd::kDisplayShadow>(c) == OffOn::kOn;
+    s.showRpShadows = CommandState<cmd::kShowRpShadows>(c) == OffOn::kOn;
+    s.mandelbrotContent = CommandState<cmd::kTextureContent>(c) == TextureContent::kMandelbrot;
+    s.submitDeformation = CommandState<cmd::kSubmitDeformation>(c) == OffOn::kOn;
+    s.tools.partToEdit = CommandState<cmd::kChoosePartToEdit>(c);
+    s.tools.editElement = CommandState<cmd::kEditMesh>(c);
+    s.tools.splinesObjects = IsCommandOn<cmd::kSplinesObjects>(c);
+    s.tools.deformationChosen = IsCommandOn<cmd::kChooseDeformation>(c);
+    s.tools.bezierSelected = IsCommandOn<cmd::kSelectBezierObject>(c);
+    s.tools.bezierTriangle = CommandState<cmd::kSelectBezierObject>(c) == BezierObject::kTriangle;
     return s;
 }
 
 void RunFrame(App& app)
 {
     FillPixels(app.buffers.view.pick.data(), app.buffers.view.pick.size(), 0xFFFFFFFFu);
+    const bool drawWave = CommandState<cmd::kDrawWave>(app.commands) == OffOn::kOn;
     const bool fullViewTool =
-        app.commands[cmd::kSplinesObjects] == 1 || app.commands[cmd::kDrawWave] == 1;
+        CommandState<cmd::kSplinesObjects>(app.commands) == SplinesObjects::kEdit || drawWave;
     if (fullViewTool) {
         // FIXME: the spline editor and the wave display draw here with their tools.
         Bitmap32 view = ViewBitmap(app.buffers, app.layout);
@@ -87,7 +71,7 @@ void RunFrame(App& app)
     } else {
         RenderView(app);
     }
-    if (app.commands[cmd::kDrawWave] != 1)
+    if (!drawWave)
         AdvanceRotation(app);
     // The status line shows the shading mode again after any progress text; drawn before
     // the one paint of the frame so the window is painted once.
@@ -103,8 +87,8 @@ void RunFrame(App& app)
 bool MayIdle(const App& app)
 {
     const CommandTable& c = app.commands;
-    return c[cmd::kSelectBezierObject] == 0 && c[cmd::kEditMesh] == 0 &&
-           c[cmd::kSplinesObjects] == 0 && c[cmd::kSetSpeed] == 0;
+    return !IsCommandOn<cmd::kSelectBezierObject>(c) && !IsCommandOn<cmd::kEditMesh>(c) &&
+           !IsCommandOn<cmd::kSplinesObjects>(c) && CommandState<cmd::kSetSpeed>(c) == Speed::kIdle;
 }
 
 int MainLoop(App& app)

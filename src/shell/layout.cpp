@@ -26,11 +26,11 @@ bool LayoutPanel(Layout& layout, Menu& menu)
     const int32_t h = layout.viewHeight;
     const uint16_t oldPanelWidth = layout.panelWidth;
     LayoutMenu(menu);
-    layout.panelWidth = 400;
+    layout.panelWidth = kNaturalPanelWidth;
     layout.fontCell = kNarrowCell;
     layout.editSliderRest = kEditSliderRestNatural;
     if (h > 1300) {
-        layout.panelWidth = 600;
+        layout.panelWidth = kTallPanelWidth;
         layout.fontCell = kWideCell;
         layout.editSliderRest = kEditSliderRestTall;
         ScaleMenu(menu, 12.0 / 8.0, double(h / 64) / 20.0);

@@ -7,6 +7,7 @@
 
 #include "base/block.h"
 #include "render/view_buffers.h"
+#include "render/view_state.h"
 #include "ui/text.h"
 
 struct Menu;
@@ -18,12 +19,9 @@ inline constexpr int32_t kStatisticsRows = 140;  // statistics area of the panel
 inline constexpr int32_t kControlRows = 400;     // control area of the panel
 inline constexpr int32_t kMinimumFrameWidth = 640;
 inline constexpr int32_t kMinimumFrameHeight = 440;
+inline constexpr uint16_t kNaturalPanelWidth = 400;  // the menu panel beside views up to 1300 rows
+inline constexpr uint16_t kTallPanelWidth = 600;     // ... and beside taller views
 
-// Control-area handle positions at rest, for the natural and the tall panel.
-inline constexpr std::array<int16_t, 17> kEditSliderRestNatural = {
-    200, 200, 200, 0, 200, 390, 20, 212, 200, 20, 200, 188, 200, 224, 200, 376, 200};
-inline constexpr std::array<int16_t, 17> kEditSliderRestTall = {
-    300, 200, 200, 16, 200, 592, 20, 312, 200, 24, 200, 288, 200, 324, 200, 580, 200};
 
 struct Layout {
     uint16_t frameWidth = 0, frameHeight = 0;  // the area the layout is cut from
@@ -31,12 +29,12 @@ struct Layout {
     int32_t viewCentre[4] = {};                // viewWidth / 2, viewHeight / 2, 0, 0
     int16_t editLimit[2] = {};                 // largest view position of a dragged handle
     float tessellationArea[4] = {};            // x0, y0, x1, y1 in view pixels
-    uint16_t panelWidth = 400;                 // 400, or 600 on tall views
+    uint16_t panelWidth = kNaturalPanelWidth;  // kTallPanelWidth on tall views
     int32_t itemAreaHeight = 0;                // panel rows of the menu items
     int32_t statisticsTop = 0;                 // first panel row of the statistics area
     int32_t controlTop = 0;                    // first panel row of the control area
     FontCell fontCell = kNarrowCell;
-    std::array<int16_t, 17> editSliderRest = kEditSliderRestNatural;
+    EditSliders editSliderRest = kEditSliderRestNatural;  // the handles at rest (render/view_state.h)
 
     int32_t PanelHeight() const { return itemAreaHeight + kStatisticsRows + kControlRows; }
 };

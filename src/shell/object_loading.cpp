@@ -5,15 +5,9 @@
 #include "mesh/mesh.h"
 #include "shell/app.h"
 #include "tools/heart.h"
+#include "ui/command_states.h"
 
 namespace {
-
-void DiscardMarks(App& app)
-{
-    DiscardAnalyses(app.mesh);
-    app.commands.state[cmd::kMarkInsideVertices] = 0;
-    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
-}
 
 // Reads a named file (command line, drop) into the object image; a file that cannot be
 // read says so, as the dialog's reading does, and leaves the image as it was.
@@ -29,16 +23,23 @@ void ReloadObject(App& app, LoadMode mode)
 {
     BuiltInObjects builtIns;
     builtIns.heart = [&app](Mesh& mesh) {
-        const bool wall = app.commands[cmd::kSplinesObjects] == 3;
+        const bool wall = CommandState<cmd::kSplinesObjects>(app.commands) == SplinesObjects::kWall;
         MakeHeartObject(mesh, app.curve, app.random, app.progress,
                         wall ? SweepShape::kWall : SweepShape::kPipe);
     };
     // FIXME: the built-in tetrahedron comes with the generated objects; the heart stands in.
-    const ObjectSource source = ObjectSource(app.commands[cmd::kSetCurrentObject]);
+    const ObjectSource source = CommandState<cmd::kSetCurrentObject>(app.commands);
     const LoadResult result =
         LoadObject(app.mesh, app.objectFiles, mode, source, builtIns, app.progress);
-    app.commands.state[cmd::kMarkInsideVertices] = 0;
-    app.commands.state[cmd::kMarkIntersectedEdges] = 0;
+    if (result.objectKept) {
+        // A join with nothing usable to add: the object, its marks and the view stay.
+        if (result.failure) {
+            std::fprintf(stderr, "veskaro: the file was not joined: %s\n", result.failure);
+            ShowNotice(app, std::string("File not joined: ") + result.failure);
+        }
+        return;
+    }
+    DiscardAnalysesAndMarks(app);  // the load discarded the analyses; their marks go too
     ResetSketchAndEdit(app);
     app.mesh.currentChunk = -1;
     if (result.failure) {
@@ -53,8 +54,7 @@ void ReloadObject(App& app, LoadMode mode)
 
 void OpenObject(App& app, LoadMode mode, const std::string* path)
 {
-    DiscardMarks(app);
-    RedrawMenu(app);
+    // The marks go off with the load (ReloadObject), not before: a join that fails keeps them.
     if (path)
         ReadNamedFile(app, *path);
     else

@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "render/frame_renderer.h"
 #include "render/png_image.h"
 #include "render/view_buffers.h"
@@ -74,24 +75,14 @@ bool LoadRenderObject(Mesh& mesh, const RenderOptions& options, Random& random, 
     if (options.objectPath.empty()) {
         SplineCurve curve;
         MakeHeartObject(mesh, curve, random, progress);
-        RebuildMeshData(mesh, tags::kFirst, progress);
+        RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
         return true;
     }
-    FileImage image;
-    const OpenResult opened = ReadFileImage(image, options.objectPath);
-    if (opened.outcome != OpenOutcome::kRead) {
-        error = opened.status == os::FileStatus::kOk || opened.status == os::FileStatus::kUnreadable
-                    ? "file cannot be read or is empty"
-                    : os::FileStatusText(opened.status);
-        return false;
-    }
-    MeshFormat format = MeshFormat::kUnknown;
-    const ReadStatus status = ReadObjectFile(mesh, image.Bytes(), LoadMode::kReplace, format);
+    const ReadStatus status = LoadObjectFile(mesh, options.objectPath, progress);
     if (!status.Ok()) {
         error = status.failure;
         return false;
     }
-    RebuildMeshData(mesh, tags::kFirst, progress);
     return true;
 }
 
@@ -191,7 +182,7 @@ int RunRenderCommand(std::span<char* const> args, std::FILE* err)
     view.angleZ = options.turn[2];
 
     RenderSettings settings;
-    settings.shadingMode = options.mode;
+    settings.shadingMode = ShadingModeFromNumber(options.mode);
     RenderScene(buffers, mesh, view, maps, lights, settings);
 
     if (!WritePngFile(options.outPath, buffers.color.data(), buffers.width, buffers.height, error)) {

@@ -15,8 +15,7 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     const Platform::Size screen = platform.ScreenSize();
     const int32_t w = std::max(screen.width, kMinimumFrameWidth);
     const int32_t h = std::max(screen.height, kMinimumFrameHeight);
-    layout.panelWidth = 400;
-    ComputeLayout(layout, w, h);
+    ComputeLayout(layout, w, h);  // first with the natural panel width
     if (LayoutPanel(layout, app->menu))
         ComputeLayout(layout, w, h);  // the wider panel takes its room from the view
     AllocateFrameBuffers(app->buffers, layout);

@@ -5,6 +5,7 @@
 #include "shell/app.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
+#include "ui/command_states.h"
 
 namespace {
 
@@ -19,21 +20,39 @@ Point ClampToEditLimit(const App& app, Point p)
 // The drag of the picked element: start and end view positions (the depth step stays).
 void SetDrag(ViewState& view, Point start, Point end)
 {
-    view.dragDelta[0] = int16_t(start.x);
-    view.dragDelta[1] = int16_t(start.y);
-    view.dragDelta[2] = int16_t(end.x);
-    view.dragDelta[3] = int16_t(end.y);
+    view.drag.startX = int16_t(start.x);
+    view.drag.startY = int16_t(start.y);
+    view.drag.endX = int16_t(end.x);
+    view.drag.endY = int16_t(end.y);
 }
 
-bool IsOn(const App& app, int command) { return app.commands[command] != 0; }
 
 // Handle number -> the slots of editSliders it writes (x then y; a single slot takes y).
 struct HandleSlots {
     int8_t x, y;  // -1: not written
 };
 constexpr HandleSlots kHandleSlots[10] = {
-    {-1, -1}, {0, 1}, {-1, 2}, {-1, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}, {13, 14}, {15, 16},
+    {-1, -1},
+    {slider::kOffsetX, slider::kOffsetY},
+    {-1, slider::kOffsetZ},
+    {-1, slider::kScale},
+    {slider::kTurnY, slider::kTurnX},
+    {slider::kScaleX, slider::kScaleY},
+    {slider::kProfile, slider::kProfile + 1},
+    {slider::kProfile + 2, slider::kProfile + 3},
+    {slider::kProfile + 4, slider::kProfile + 5},
+    {slider::kProfile + 6, slider::kProfile + 7},
 };
+
+// The menu item drawn under the client position (x, y), or -1: the panel lies right of
+// the view from the top row, and only its drawn items can be chosen.
+int MenuItemAt(const App& app, int32_t x, int32_t y)
+{
+    const Layout& l = app.layout;
+    if (x < l.viewWidth || x >= l.viewWidth + l.panelWidth)
+        return -1;
+    return HitMenuItem(app.menu, x - l.viewWidth, y, l.panelWidth, l.itemAreaHeight);
+}
 
 bool InControlArea(const App& app, int32_t x, int32_t y)
 {
@@ -45,25 +64,26 @@ bool InControlArea(const App& app, int32_t x, int32_t y)
 void LeftDown(App& app, const WindowEvent& e)
 {
     Interaction& in = app.interaction;
-    const uint8_t part = app.commands[cmd::kChoosePartToEdit];
-    if ((part == 5 || part == 6) && in.sketchState != 2)
+    const CommandTable& c = app.commands;
+    const PartToEdit part = CommandState<cmd::kChoosePartToEdit>(c);
+    if (IsSketchedPart(part) && in.sketchState != 2)
         in.sketchState = 1;
     const bool inView = InView(app, e.x, e.y);
     const Point vp = ViewPoint(e.x, e.y);
     if (inView) {
-        if (IsOn(app, cmd::kSketchNewObject))
+        if (IsCommandOn<cmd::kSketchNewObject>(c))
             in.sketchState = 1;
-        app.view.dragDelta[4] = 0;
+        app.view.drag.depthTenths = 0;
         const uint32_t picked =
             app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
         if (picked != 0xFFFFFFFFu) {
-            if (!IsOn(app, cmd::kChooseDeformation) && !IsOn(app, cmd::kSelectBezierObject)) {
+            if (!IsCommandOn<cmd::kChooseDeformation>(c) && !IsCommandOn<cmd::kSelectBezierObject>(c)) {
                 app.view.selectedElement = int32_t(picked + 1);
                 app.mesh.currentChunk = int32_t(picked);
             } else {
                 in.leftDragPoint = picked;
             }
-            if (IsOn(app, cmd::kChunkOperations)) {
+            if (IsCommandOn<cmd::kChunkOperations>(c)) {
                 RunChunkOperation(app, picked);
                 return;
             }
@@ -73,32 +93,30 @@ void LeftDown(App& app, const WindowEvent& e)
         in.leftDrag = true;
         in.leftDragStart = in.leftDragEnd = {e.x, e.y};
     }
-    if (part != 0 && InControlArea(app, e.x, e.y)) {
+    if (part != PartToEdit::kOff && InControlArea(app, e.x, e.y)) {
         // The control area marks each handle's pixels with its number in the fourth byte.
         const size_t index = size_t(e.y) * app.layout.panelWidth + size_t(e.x - app.layout.viewWidth);
         const uint8_t id = uint8_t(app.buffers.menuPanel[index] >> 24);
         in.draggedHandle = id >= 1 && id <= 9 ? id : 0;
     }
-    if (!IsOn(app, cmd::kSplinesObjects) && app.commands[cmd::kRotaryAxle] == 3)
+    const bool splines = IsCommandOn<cmd::kSplinesObjects>(c);
+    if (!splines && CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom)
         in.rotationPress = {e.x, e.y};
-    if ((IsOn(app, cmd::kSplinesObjects) || app.commands[cmd::kSetTesselateArea] == 0 ||
-         IsOn(app, cmd::kEditMesh)) &&
-        inView) {
-        // note: "set tesselate area" is "on" at value 0.
-        const bool areaOn = app.commands[cmd::kSetTesselateArea] == 0;
+    const bool areaOn = CommandState<cmd::kSetTesselateArea>(c) == OnOff::kOn;
+    if ((splines || areaOn || IsCommandOn<cmd::kEditMesh>(c)) && inView) {
         const uint8_t marks =
             areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
                    : 0;
         if (areaOn && (marks & 3)) {
             in.cornerDrag = (marks & 1) ? 1 : 2;
         } else {
-            if (app.commands[cmd::kEditMesh] == 2 && app.view.selectedElement != -1)
+            if (CommandState<cmd::kEditMesh>(c) == EditElement::kFace && app.view.selectedElement != -1)
                 --app.view.selectedElement;  // faces are numbered from 0
             SetDrag(app.view, vp, vp);
         }
     }
-    if (e.x > app.layout.viewWidth && app.commands.pending == 0) {
-        const int index = HitMenuItem(app.menu, e.x - app.layout.viewWidth, e.y);
+    if (app.commands.pending == 0) {
+        const int index = MenuItemAt(app, e.x, e.y);
         if (index >= 0) {
             PressMenuItem(app.menu, index, PanelBitmap(app.buffers, app.layout));
             RedrawMenu(app, false);
@@ -119,8 +137,8 @@ void MouseMove(App& app, const WindowEvent& e)
     }
     if (in.leftDrag)
         in.leftDragEnd = {e.x, e.y};
-    if (app.commands[cmd::kChoosePartToEdit] != 0 && in.draggedHandle >= 1 &&
-        in.draggedHandle <= 9) {
+    const CommandTable& c = app.commands;
+    if (IsCommandOn<cmd::kChoosePartToEdit>(c) && in.draggedHandle >= 1 && in.draggedHandle <= 9) {
         const HandleSlots slots = kHandleSlots[in.draggedHandle];
         const int32_t hx = e.x - app.layout.viewWidth;
         const int32_t hy = e.y - app.layout.controlTop;
@@ -131,8 +149,8 @@ void MouseMove(App& app, const WindowEvent& e)
         RedrawMenu(app);
         return;
     }
-    if (IsOn(app, cmd::kSplinesObjects) || IsOn(app, cmd::kChoosePartToEdit) ||
-        app.commands[cmd::kRotaryAxle] == 3) {
+    if (IsCommandOn<cmd::kSplinesObjects>(c) || IsCommandOn<cmd::kChoosePartToEdit>(c) ||
+        CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom) {
         if (in.rotationPress.x != 0)
             in.rotationOffset = {e.x - in.rotationPress.x, e.y - in.rotationPress.y};
     }
@@ -151,8 +169,8 @@ void MouseMove(App& app, const WindowEvent& e)
     }
     if (app.view.selectedElement != -1) {
         const Point end = ClampToEditLimit(app, vp);
-        app.view.dragDelta[2] = int16_t(end.x);
-        app.view.dragDelta[3] = int16_t(end.y);
+        app.view.drag.endX = int16_t(end.x);
+        app.view.drag.endY = int16_t(end.y);
     }
 }
 
@@ -163,6 +181,10 @@ void LeftUp(App& app, const WindowEvent& e)
         // FIXME: turning the sketch into an area or an object comes with the sketch tools.
         in.sketchState = 2;
     }
+    // The press ends wherever the button is released: the pressed frame goes before the
+    // menu is redrawn, also when the release is over the view.
+    const int pressed = PressedMenuItem(app.menu);
+    ReleaseMenuItems(app.menu);
     RedrawMenu(app);
     if (in.leftDrag) {
         // FIXME: moving the picked lattice or Bezier control point comes with those tools.
@@ -170,11 +192,12 @@ void LeftUp(App& app, const WindowEvent& e)
         in.leftDragStart = in.leftDragEnd = {};
     }
     in.draggedHandle = 0;
-    if (!IsOn(app, cmd::kSplinesObjects))
+    const bool splines = IsCommandOn<cmd::kSplinesObjects>(app.commands);
+    if (!splines)
         in.rotationPress = {};
     in.cornerDrag = 0;
     if (app.view.selectedElement != -1) {
-        if (IsOn(app, cmd::kSplinesObjects)) {
+        if (splines) {
             // FIXME: moving the spline's control point by the drag comes with the editor.
             app.view.selectedElement = -1;
             SetDrag(app.view, {}, {});
@@ -182,19 +205,11 @@ void LeftUp(App& app, const WindowEvent& e)
             app.view.submitRequested = true;
         }
     }
-    if (app.commands.pending == 0 && e.x >= app.layout.viewWidth) {
-        const int pressed = PressedMenuItem(app.menu);
-        const int index = HitMenuItem(app.menu, e.x - app.layout.viewWidth, e.y);
-        ReleaseMenuItems(app.menu);
-        if (index >= 0 && index == pressed) {
-            const int command = app.menu.items[size_t(index)].command;
-            Trace(app, "menu: %d", command);
-            ChooseAndDispatch(app, command);
-        } else {
-            RedrawMenu(app);
-        }
+    if (app.commands.pending == 0 && pressed >= 0 && MenuItemAt(app, e.x, e.y) == pressed) {
+        const int command = app.menu.items[size_t(pressed)].command;
+        Trace(app, "menu: %d", command);
+        ChooseAndDispatch(app, command);
     }
-    ReleaseMenuItems(app.menu);
 }
 
 void Wheel(App& app, const WindowEvent& e)
@@ -208,7 +223,7 @@ void Wheel(App& app, const WindowEvent& e)
         return;
     }
     if (app.view.selectedElement != -1)
-        app.view.dragDelta[4] = int16_t(app.view.dragDelta[4] + delta);
+        app.view.drag.depthTenths = int16_t(app.view.drag.depthTenths + delta);
     // FIXME: otherwise the sculpt brush at the pointer, with the tool.
 }
 
@@ -263,7 +278,7 @@ void HandleEvent(App& app, const WindowEvent& e)
     case EventKind::kMouseMove: MouseMove(app, e); break;
     case EventKind::kLeftUp: LeftUp(app, e); break;
     case EventKind::kRightDown:
-        if (IsOn(app, cmd::kSplinesObjects))
+        if (IsCommandOn<cmd::kSplinesObjects>(app.commands))
             in.rotationPress = {e.x, e.y};
         in.rightDrag = true;
         in.rightDragLast = {e.x, e.y};

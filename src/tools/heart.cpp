@@ -84,10 +84,10 @@ void MakeHeartObject(Mesh& mesh, SplineCurve& curve, Random& random, Progress& p
     (void)sampleCount;
 
     DiscardAnalyses(mesh);
-    ReleaseMeshArrays(mesh, tags::kFreeAll);
+    ReleaseMeshArrays(mesh, MeshArraySet::kAll);
     mesh.vertexCount = kHeartCapacity;
     mesh.faceCount = kHeartCapacity;
-    AllocateMeshArrays(mesh, tags::kAll);
+    AllocateMeshArrays(mesh, MeshArraySet::kAll);
 
     const SweepCounts swept = SweepSpline(mesh.vertices.data(), mesh.faces.data(), shape, wallAxis,
                                           kRingCount, curve.samples.data(), kPathPoints, kTubeRadius);
@@ -99,7 +99,7 @@ void MakeHeartObject(Mesh& mesh, SplineCurve& curve, Random& random, Progress& p
     // wider, lifted, and thinner towards the sides.
     for (uint32_t i = 0; i < mesh.vertexCount; ++i)
         std::swap(v[i].y, v[i].z);
-    FitToUnitBox(0, mesh.vertexCount, v);
+    FitToUnitBox({v, mesh.vertexCount});
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const float x = v[i].x;
         v[i] = {1.33f * x, v[i].y + 0.12f, v[i].z * 0.6f * std::cos(x)};
@@ -112,7 +112,7 @@ void MakeHeartObject(Mesh& mesh, SplineCurve& curve, Random& random, Progress& p
     for (uint32_t i = 0; i < kHeartEmblemVertices; ++i)
         v[base + i] = {float(kEmblemPoints[i].x), float(kEmblemPoints[i].y), float(kEmblemPoints[i].z)};
     mesh.vertexCount += kHeartEmblemVertices;
-    FitToUnitBox(0, kHeartEmblemVertices, v + base);
+    FitToUnitBox({v + base, kHeartEmblemVertices});
 
     // Bumps along the tube only: the emblem has no faces yet, so its normals are zero.
     ComputeFaceNormals(mesh, progress);

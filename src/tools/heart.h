@@ -19,7 +19,7 @@ inline constexpr uint32_t kHeartEmblemFaces = 94;
 // Replaces the mesh with a new heart (new noise and bump positions from `random` each
 // time). Writes control points 1 to 200 of the curve, which the spline editor then shows,
 // and uses its sample buffer. Leaves the arrays allocated for 49,000 vertices and faces
-// with the real counts set; the caller runs RebuildMeshData with tags::kFirst.
+// with the real counts set; the caller runs RebuildMeshData with DerivedArrays::kFresh.
 // `shape` is the sweep of "splines objects": the pipe unless that is "wall".
 void MakeHeartObject(Mesh& mesh, SplineCurve& curve, Random& random, Progress& progress,
                      SweepShape shape = SweepShape::kPipe, Vec3 wallAxis = {0.0f, 0.0f, 1.0f});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "render/shading_modes.h"
 #include "ui/text.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr CommandText kCommands[kCommandCount + 1] = {
     /* 4 */ {"", "zoom out", "", 0, 0, {key::kF4, key::kNumpadMinus}},
     /* 5 */ {"", "texture mapping", "xy coordinates" V "xz coordinates" V "yz coordinates" V "spherical", 4, 0, {key::kF5, 0}},
     /* 6 */ {"", "random lights", "", 2, 0, {key::kTab, 0}},
-    /* 7 */ {"", "displaying model", "", 22, 0, {key::kSpace, 0}},
+    /* 7 */ {"", "displaying model", "", kShadingModeCount, 0, {key::kSpace, 0}},
     /* 8 */ {"", "bumps mode", "random" V "texture dependent", 2, 0, {key::kF6, 0}},
     /* 9 */ {"", "texture content", "stripes" V "xor" V "Mandelbrot" V "none", 4, 0, {key::kF7, 0}},
     /* 10 */ {"file", "select save format", "3ds" V "stl" V "ply" V "asc" V "chunks" V "wav" V "mod", 7, 0, {key::kF8, 0}},
@@ -142,31 +143,6 @@ constexpr bool CheckTable()
 }
 static_assert(CheckTable(), "every value list must match its count, and items have at most 4 lines");
 
-constexpr std::string_view kShadingModeNames[22] = {
-    "Spot light",
-    "Flat Shading",
-    "Gouraud Shading",
-    "Spherical Environment Mapping",
-    "Bump Mapping",
-    "Texture Maping",
-    "Gouraud Shading and Texture Mapping",
-    "Double Texture Mapping",
-    "Bump and Texture Mapping Pararell",
-    "Gouraud Shaded Line",
-    "Flat Shading",
-    "Textured Line - Env. Mapping",
-    "Textured Line",
-    "Simple line without z coord. interp.",
-    "Nodes of object",
-    "Real Phongs Shading",
-    "Tex. with bilinear filtering + Phong",
-    "Glass like rendering",
-    "Glass + texture mapping rendering",
-    "Weighted transparency",
-    "Depth peeling transparency",
-    "Fur rendering",
-};
-
 }  // namespace
 
 const CommandText& GetCommandText(int command)
@@ -194,7 +170,10 @@ std::string_view CommandValueText(int command, uint8_t index)
     return values.substr(0, values.find(kValueBreak));
 }
 
-std::string_view ShadingModeName(uint8_t mode) { return mode < 22 ? kShadingModeNames[mode] : ""; }
+std::string_view ShadingModeName(uint8_t mode)
+{
+    return mode < kShadingModeCount ? kShadingModes[mode].name : "";
+}
 
 CommandTable::CommandTable() { ResetCommandStates(*this); }
 

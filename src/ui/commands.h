@@ -76,12 +76,14 @@ inline int FlagExtraLines(uint8_t flags) { return flags >> 6; }
 // values have no names or the index is out of range.
 std::string_view CommandValueText(int command, uint8_t index);
 
-// The names of the 22 shading modes ("displaying model"), shown in the status line.
+// The name of a state of "displaying model" (the shading mode), shown in the status line;
+// empty past the last mode.
 std::string_view ShadingModeName(uint8_t mode);
 
 // The states of all commands and the dispatch flags. One per App.
 struct CommandTable {
-    std::array<uint8_t, kCommandCount + 1> state{};  // indexed by command number
+    using State = std::array<uint8_t, kCommandCount + 1>;
+    State state{};                                   // indexed by command number
     std::atomic<uint16_t> pending{0};                // command waiting to run, 0 = none
     std::atomic<uint8_t> busy{0};                    // set while an action runs
 

@@ -1,5 +1,6 @@
 #include "ui/dispatch.h"
 
+#include "ui/command_states.h"
 #include "ui/menu.h"
 
 int CommandKey(CommandTable& table, uint8_t keyCode)
@@ -45,7 +46,7 @@ bool TurnOffModes(CommandTable& table, uint32_t keepMask)
 {
     const bool keepsBezierOrSplines = keepMask & (keep::kBezier | keep::kSplines);
     const bool modeWasOn =
-        table[cmd::kSelectBezierObject] != 0 || table[cmd::kSplinesObjects] != 0;
+        IsCommandOn<cmd::kSelectBezierObject>(table) || IsCommandOn<cmd::kSplinesObjects>(table);
     for (int bit = 0; bit < 7; ++bit)
         if (!(keepMask >> bit & 1))
             table.state[size_t(kModalCommands[bit])] = 0;

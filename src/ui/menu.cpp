@@ -35,12 +35,12 @@ void ScaleMenu(Menu& menu, double scaleX, double scaleY)
     }
 }
 
-namespace {
-
-bool IsVisible(const MenuItem& item, int32_t panelWidth, int32_t itemAreaHeight)
+bool IsMenuItemShown(const MenuItem& item, int32_t panelWidth, int32_t itemAreaHeight)
 {
     return item.x0 >= 0 && item.x1 < panelWidth && item.y0 >= 0 && item.y1 < itemAreaHeight;
 }
+
+namespace {
 
 // Draws the lines of a text separated by kLineBreak, one line step apart.
 void DrawLines(Bitmap32 target, int32_t x, int32_t y, std::string_view text, int step,
@@ -68,7 +68,7 @@ void DrawMenu(Bitmap32 panel, int32_t itemAreaHeight, const Menu& menu,
     const Bitmap32 area{panel.pixels, panel.width, itemAreaHeight};
     const int step = MenuLineStep(cell);
     for (const MenuItem& item : menu.items) {
-        if (!IsVisible(item, panel.width, itemAreaHeight))
+        if (!IsMenuItemShown(item, panel.width, itemAreaHeight))
             continue;
         DrawRectangle(area, item.x0, item.y0, item.x1, item.y1, kFrameColour);
         const CommandText& text = GetCommandText(item.command);
@@ -85,11 +85,13 @@ void DrawMenu(Bitmap32 panel, int32_t itemAreaHeight, const Menu& menu,
     }
 }
 
-int HitMenuItem(const Menu& menu, int32_t px, int32_t py)
+int HitMenuItem(const Menu& menu, int32_t px, int32_t py, int32_t panelWidth,
+                int32_t itemAreaHeight)
 {
     for (int i = 0; i < kCommandCount; ++i) {
         const MenuItem& item = menu.items[size_t(i)];
-        if (px >= item.x0 && px < item.x1 && py >= item.y0 && py < item.y1)
+        if (px >= item.x0 && px < item.x1 && py >= item.y0 && py < item.y1 &&
+            IsMenuItemShown(item, panelWidth, itemAreaHeight))
             return i;
     }
     return -1;

@@ -52,8 +52,16 @@ inline int MenuLineStep(const FontCell& cell) { return cell.width * 13 / 8; }
 void DrawMenu(Bitmap32 panel, int32_t itemAreaHeight, const Menu& menu,
               const CommandTable& commands, const FontCell& cell, bool clear);
 
-// The index (menu order) of the first item containing (px, py), or -1.
-int HitMenuItem(const Menu& menu, int32_t px, int32_t py);
+// Whether DrawMenu draws the item: its whole frame lies inside the item area, the top
+// itemAreaHeight rows of a panel panelWidth wide. Items scrolled above or below it are not
+// drawn and so can never be chosen.
+bool IsMenuItemShown(const MenuItem& item, int32_t panelWidth, int32_t itemAreaHeight);
+
+// The index (menu order) of the shown item whose frame contains the panel position
+// (px, py), or -1. A position in the statistics or control area, between frames or beside
+// them hits nothing.
+int HitMenuItem(const Menu& menu, int32_t px, int32_t py, int32_t panelWidth,
+                int32_t itemAreaHeight);
 
 // Moves every item down by dy rows (up when negative), without limits.
 void ScrollMenu(Menu& menu, int32_t dy);

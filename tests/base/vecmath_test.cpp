@@ -71,13 +71,29 @@ TEST(SharedHelpers, TagsRandomAndUnitBox)
     EXPECT_EQ(random.state, 0xDD6E02D4u);
 
     Vec3 box[2] = {{1, 2, 3}, {3, 6, 4}};
-    const UnitBoxFit fit = FitToUnitBox(0, 2, box);
+    const UnitBoxFit fit = FitToUnitBox(box);
     ExpectNear(fit.centre, {2, 4, 3.5f}, 0);
     EXPECT_FLOAT_EQ(fit.factor, 0.5f);
     ExpectNear(box[0], {-0.5f, -1, -0.25f}, 1e-6f);
     ExpectNear(box[1], {0.5f, 1, 0.25f}, 1e-6f);
 
     Vec3 flat[2] = {{2, 2, 2}, {2, 2, 2}};  // zero extent: moved, not blown up
-    EXPECT_FLOAT_EQ(FitToUnitBox(0, 2, flat).factor, 1.0f);
+    EXPECT_FLOAT_EQ(FitToUnitBox(flat).factor, 1.0f);
     ExpectNear(flat[0], {0, 0, 0}, 0);
+
+    // Coordinates whose sum and extent pass the float limit still fit, with no infinity.
+    const struct {
+        const char* name;
+        Vec3 a, b;
+    } wide[] = {
+        {"both near the limit", {2e38f, 0, 0}, {3e38f, 0, 0}},
+        {"the whole float range", {-3.4e38f, -1, 0}, {3.4e38f, 1, 0}},
+    };
+    for (const auto& c : wide) {
+        SCOPED_TRACE(c.name);
+        Vec3 points[2] = {c.a, c.b};
+        FitToUnitBox(points);
+        ExpectNear(points[0], {-1, 0, 0}, 1e-6f);
+        ExpectNear(points[1], {1, 0, 0}, 1e-6f);
+    }
 }

@@ -1,5 +1,6 @@
 #include "formats/load_object.h"
 
+#include "mesh/rebuild.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -90,7 +91,7 @@ TEST(LoadObject, ReplacesTheObjectAndKeepsTheImageForLaterRebuilds)
     EXPECT_EQ(mesh.joinedFaceCount, 12u);
 }
 
-TEST(LoadObject, FallsBackToTheHeartAndSaysWhy)
+TEST(LoadObject, ReplacingFallsBackToTheHeartAndAFailedJoinKeepsTheObject)
 {
     const Bytes cube = PlyOf(Cube());
     Bytes badIndex = cube;
@@ -100,7 +101,6 @@ TEST(LoadObject, FallsBackToTheHeartAndSaysWhy)
         Bytes image;
         bool expectText;
     } cases[] = {
-        {"no image at all", {}, false},
         {"unknown signature", BytesOf("FORX and more"), true},
         {"count pass fails", BytesOf("ply\nformat ascii 1.0\n"), true},
         {"read pass fails", badIndex, true},
@@ -111,17 +111,44 @@ TEST(LoadObject, FallsBackToTheHeartAndSaysWhy)
             Mesh mesh;
             Install(mesh, Cube());
             NullProgress progress;
-            RebuildMeshData(mesh, tags::kFirst, progress);
+            RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
             FileImages images;
             if (!c.image.empty())
                 SetImage(images.current, c.image);
+            SetImage(images.previous, cube);  // the file the cube came from
+            mesh.insideVertexBits.Reset(mesh.vertexCount);  // an analysis to keep
             const LoadResult r = LoadObject(mesh, images, mode, ObjectSource::kFile, StandIns(), progress);
             EXPECT_FALSE(r.fromFile);
             EXPECT_EQ(r.failure != nullptr, c.expectText);
-            EXPECT_EQ(mesh.faceCount, 1u);  // the heart stand-in
             EXPECT_EQ(mesh.joinedFaceCount, 0u);
+            if (mode == LoadMode::kReplace) {
+                EXPECT_EQ(mesh.faceCount, 1u);  // the heart stand-in
+                continue;
+            }
+            // The join had nothing usable to add: the cube with its edges and analysis stays,
+            // and the cube's own file is still the one a rebuild reads.
+            EXPECT_TRUE(r.objectKept);
+            EXPECT_EQ(mesh.faceCount, 12u);
+            EXPECT_EQ(mesh.edgeCount, 18u);
+            EXPECT_FALSE(mesh.insideVertexBits.empty());
+            EXPECT_FALSE(images.current.present);
+            ASSERT_TRUE(images.previous.present);
+            EXPECT_EQ(images.previous.size, cube.size());
         }
     }
+    // With no image at all a join has nothing to add, and a replace gives the heart.
+    Mesh mesh;
+    Install(mesh, Cube());
+    NullProgress progress;
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+    FileImages none;
+    const LoadResult joined = LoadObject(mesh, none, LoadMode::kJoin, ObjectSource::kFile, StandIns(), progress);
+    EXPECT_TRUE(joined.objectKept);
+    EXPECT_EQ(joined.failure, nullptr);
+    EXPECT_EQ(mesh.faceCount, 12u);
+    const LoadResult replaced = LoadObject(mesh, none, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
+    EXPECT_EQ(replaced.failure, nullptr);
+    EXPECT_EQ(mesh.faceCount, 1u);
 }
 
 TEST(LoadObject, BuildsTheChosenBuiltInObjectInsteadOfTheFile)

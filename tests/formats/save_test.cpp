@@ -17,6 +17,9 @@ std::filesystem::path FreshDirectory(const char* name)
     std::filesystem::create_directories(dir);
     return dir;
 }
+// Stands in for the seen vertices: the writers only copy them.
+std::span<const Vec3> Seen(const Mesh& mesh) { return {mesh.vertices.data(), mesh.vertexCount}; }
+
 Bytes FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -29,7 +32,7 @@ TEST(ProcessSave, NamesAdvanceOneLetterPerSaveAcrossFormats)
     Mesh mesh;
     Install(mesh, Cube());
     NullProgress progress;
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     const auto dir = FreshDirectory("letters");
     SaveLetter letter;
     const SaveFormat formats[] = {SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kPly,
@@ -38,11 +41,11 @@ TEST(ProcessSave, NamesAdvanceOneLetterPerSaveAcrossFormats)
                            "objectE.3ds", "objectF.asc", "chunksG.bin"};
     for (size_t i = 0; i < std::size(formats); ++i) {
         SCOPED_TRACE(names[i]);
-        const SaveResult r = ProcessSave(letter, formats[i], mesh, dir.string());
+        const SaveResult r = ProcessSave(letter, formats[i], {mesh, Seen(mesh)}, dir.string());
         EXPECT_TRUE(r.Ok()) << r.text;
         EXPECT_EQ(r.fileName, names[i]);
         Block<uint8_t> expected;
-        const size_t length = FormatMeshFile(expected, formats[i], mesh);
+        const size_t length = FormatMeshFile(expected, formats[i], {mesh, Seen(mesh)});
         EXPECT_EQ(FileBytes(dir / names[i]), BytesOf(expected, length));
     }
     // One chunk: labels for 12 faces and table entries 0 and 1, which together hold every
@@ -59,9 +62,9 @@ TEST(ProcessSave, LetterWrapsAfterYAndSkipsZ)
     letter.letter = 'X';
     Mesh mesh;  // an empty object still saves (an STL of no faces)
     const auto dir = FreshDirectory("wrap");
-    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, mesh, dir.string()).fileName, "objectX.stl");
-    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, mesh, dir.string()).fileName, "objectY.stl");
-    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, mesh, dir.string()).fileName, "objectA.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName, "objectX.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName, "objectY.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName, "objectA.stl");
     std::filesystem::remove_all(dir);
 }
 
@@ -70,10 +73,15 @@ TEST(ProcessSave, SaysWhenAFileCannotBeWritten)
     Mesh mesh;
     Install(mesh, Cube());
     SaveLetter letter;
-    const SaveResult r = ProcessSave(letter, SaveFormat::kPly, mesh, "/nonexistent/veskaro/dir");
+    const SaveResult r = ProcessSave(letter, SaveFormat::kPly, {mesh, {}}, "/nonexistent/veskaro/dir");
     EXPECT_FALSE(r.Ok());
     EXPECT_NE(r.text.find("objectA.ply"), std::string::npos);
     EXPECT_EQ(letter.letter, 'B');  // the letter advanced all the same
-    // The sound formats belong to the sound export; here they are refused, not faked.
-    EXPECT_FALSE(ProcessSave(letter, SaveFormat::kWav, mesh, "/tmp").Ok());
+    // The sound formats belong to the sound export; here they are refused, not faked. A 3DS
+    // file without the seen vertices is refused rather than written with made-up ones.
+    EXPECT_FALSE(ProcessSave(letter, SaveFormat::kWav, {mesh, {}}, "/tmp").Ok());
+    const auto dir = FreshDirectory("unseen");
+    EXPECT_FALSE(ProcessSave(letter, SaveFormat::k3ds, {mesh, {}}, dir.string()).Ok());
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    std::filesystem::remove_all(dir);
 }

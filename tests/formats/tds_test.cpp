@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -138,28 +139,65 @@ TEST(Read3ds, AFileCutAtAnyLengthFailsAtTheMainChunk)
     }
 }
 
-TEST(Format3ds, SplitsALargeObjectIntoBlocksKeepingEveryFace)
+// Every face of `in` appears exactly once in `out`, with its corners' positions in the same
+// cyclic order (so the winding is kept).
+void ExpectSameFaces(const MeshData& in, const Parsed& out)
 {
-    // A strip of 70,000 triangles over 70,002 vertices: beyond the 16-bit counts.
-    MeshData strip;
-    const uint32_t n = 70000;
-    for (uint32_t i = 0; i < n + 2; ++i)
-        strip.vertices.push_back({float(i), float(i % 2), float(i % 7)});
-    for (uint32_t i = 0; i < n; ++i)
-        strip.faces.push_back(i % 2 ? Face{i + 1, i, i + 2} : Face{i, i + 1, i + 2});
-    const Bytes file = TdsBytes(strip);
-    ASSERT_FALSE(file.empty());
-    const Parsed p = Parse(MeshFormat::k3ds, file);
-    ASSERT_TRUE(p.status.Ok()) << p.status.failure;
-    ASSERT_EQ(p.counts.faceCount, n);
-    EXPECT_GT(p.counts.vertexCount, n + 2);  // the blocks share the vertices at their seam
-    for (uint32_t i = 0; i < n; i += 997) {  // every face keeps its corners, in order
-        SCOPED_TRACE(i);
-        const Face in = strip.faces[i], out = p.faces[i];
-        EXPECT_TRUE(SameVertex(p.vertices[out.a], strip.vertices[in.a]));
-        EXPECT_TRUE(SameVertex(p.vertices[out.b], strip.vertices[in.b]));
-        EXPECT_TRUE(SameVertex(p.vertices[out.c], strip.vertices[in.c]));
+    using Corner = std::tuple<float, float, float>;
+    using Key = std::tuple<Corner, Corner, Corner>;
+    auto key = [](const std::vector<Vertex>& v, Face f) {
+        Corner c[3] = {{v[f.a].x, v[f.a].y, v[f.a].z}, {v[f.b].x, v[f.b].y, v[f.b].z},
+                       {v[f.c].x, v[f.c].y, v[f.c].z}};
+        const int m = int(std::min_element(c, c + 3) - c);  // rotate the smallest corner first
+        return Key{c[m], c[(m + 1) % 3], c[(m + 2) % 3]};
+    };
+    std::map<Key, int> count;
+    for (Face f : in.faces)
+        ++count[key(in.vertices, f)];
+    for (Face f : out.faces)
+        --count[key(out.vertices, f)];
+    for (const auto& [k, n] : count)
+        ASSERT_EQ(n, 0) << "a face lost, doubled or turned over";
+}
+
+TEST(Format3ds, SplitsALargeObjectAlongItsPartsWithShortSeams)
+{
+    const struct {
+        const char* name;
+        uint32_t rows, columns;  // a grid of rows x columns quads, two triangles each
+        uint32_t copies;         // separate copies of the grid side by side
+        uint32_t maxExtraVertices;
+    } cases[] = {
+        // One part of 80,000 faces: cut once, the seam is about one row of the grid.
+        {"one part larger than a block", 200, 200, 1, 1000},
+        // 400 parts of 200 faces: each lands whole in a block, no vertex is written twice.
+        {"many parts that fit", 10, 10, 400, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData grid;
+        const uint32_t w = c.columns + 1;
+        for (uint32_t k = 0; k < c.copies; ++k) {
+            const uint32_t base = uint32_t(grid.vertices.size());
+            for (uint32_t y = 0; y <= c.rows; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    grid.vertices.push_back({float(x + 20 * k), float(y), float((x * y) % 5)});
+            for (uint32_t y = 0; y < c.rows; ++y) {
+                for (uint32_t x = 0; x < c.columns; ++x) {
+                    const uint32_t v = base + y * w + x;
+                    grid.faces.push_back({v, v + 1, v + w + 1});
+                    grid.faces.push_back({v, v + w + 1, v + w});
+                }
+            }
+        }
+        ASSERT_GT(grid.faces.size(), size_t(kTdsMaxObjectElements));
+        const Bytes file = TdsBytes(grid);
+        ASSERT_FALSE(file.empty());
+        const Parsed p = Parse(MeshFormat::k3ds, file);
+        ASSERT_TRUE(p.status.Ok()) << p.status.failure;
+        ASSERT_EQ(p.faces.size(), grid.faces.size());
+        EXPECT_GE(p.vertices.size(), grid.vertices.size());
+        EXPECT_LE(p.vertices.size(), grid.vertices.size() + c.maxExtraVertices);
+        ExpectSameFaces(grid, p);
     }
-    const Face lastIn = strip.faces[n - 1], lastOut = p.faces[n - 1];
-    EXPECT_TRUE(SameVertex(p.vertices[lastOut.c], strip.vertices[lastIn.c]));
 }

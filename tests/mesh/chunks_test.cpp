@@ -4,6 +4,7 @@
 
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "mesh/vertex_cleanup.h"
 #include "mesh_fixtures.h"
 
@@ -11,7 +12,7 @@ namespace {
 ChunkDetection Detect(Mesh& mesh)
 {
     NullProgress progress;
-    return DetectChunks(mesh, false, 0, progress);
+    return DetectChunks(mesh, ChunkWork::kLabel, progress);
 }
 }  // namespace
 
@@ -56,7 +57,7 @@ TEST(DetectChunks, KeepsDistinctLabelsPastSixteenBits)
     Mesh mesh;
     Install(mesh, soup);
     NullProgress progress;
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     ASSERT_EQ(mesh.chunkCount, n);
     // Faces sorted by chunk: the single face at 0 first, then 1 .. n - 1 in order; the last
     // chunk was the single face reached last, so number n has no face.
@@ -71,7 +72,7 @@ TEST(ChunkOperations, DeleteFlipAndSortChunks)
     Mesh mesh;
     NullProgress progress;
     Install(mesh, TwoCubes());
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     ASSERT_EQ(mesh.chunkCount, 2u);
 
     // Flipping twice restores the corner order.
@@ -102,7 +103,7 @@ TEST(ChunkOperations, DeleteFlipAndSortChunks)
     // the next detection still finds two chunks.
     EXPECT_EQ(mesh.vertexCount, 16u);
     EXPECT_EQ(mesh.chunkTable[0].firstVertex, mesh.chunkTable[2].firstVertex);
-    RebuildMeshData(mesh, 0, progress);
+    RebuildMeshData(mesh, DerivedArrays::kReallocate, progress);
     EXPECT_EQ(mesh.chunkCount, 2u);
 
     // Deleting chunk 1 removes exactly its faces.
@@ -120,7 +121,7 @@ TEST(ChunkOperations, MirrorCopiesTheChunkThroughTheViewCentrePlane)
     Mesh mesh;
     NullProgress progress;
     Install(mesh, TwoCubes());
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     const Vec3 centre{100, 50, 0};
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
         mesh.screenVertices[v] = mesh.vertices[v] + centre;

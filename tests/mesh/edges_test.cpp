@@ -4,6 +4,7 @@
 
 #include "base/bits.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "mesh_fixtures.h"
 
 namespace {
@@ -16,7 +17,7 @@ EdgeTable Rebuilt(Mesh& mesh, const MeshData& data)
 {
     NullProgress progress;
     Install(mesh, data);
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     return {mesh.edgeCount, uint32_t(CountSetBits(mesh.borderEdgeBits.data(), mesh.edgeCount))};
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "base/progress.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 
 struct MeshData {
     std::vector<Vertex> vertices;

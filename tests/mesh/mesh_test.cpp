@@ -1,4 +1,5 @@
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(RebuildMeshData, RunsEveryStepInOrderAndFitsTheUnitBox)
     data.vertices.push_back({100, 100, 100});  // unused: must not count in the box
     Install(mesh, data);
     RecordingProgress progress;
-    RebuildMeshData(mesh, 0, progress);
+    RebuildMeshData(mesh, DerivedArrays::kReallocate, progress);
     EXPECT_EQ(mesh.vertexCount, 8u);
     EXPECT_EQ(mesh.faceCount, 12u);
     EXPECT_EQ(mesh.edgeCount, 18u);
@@ -59,7 +60,7 @@ TEST(RefreshMeshData, CopesWithFacesARepairJustMarkedDeleted)
     NullProgress progress;
     MeshData data = TwoCubes();
     Install(mesh, data);
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     for (uint32_t f = 0; f < mesh.faceCount; ++f)
         if (mesh.faceChunk[f] == 1)
             mesh.faces[f] = kDeletedFace;  // the whole first cube
@@ -80,7 +81,7 @@ TEST(RebuildMeshData, EmptyAndFullyDeletedObjectsStayConsistent)
         f = kDeletedFace;
     Install(mesh, data);
     NullProgress progress;
-    RebuildMeshData(mesh, 0, progress);
+    RebuildMeshData(mesh, DerivedArrays::kReallocate, progress);
     EXPECT_EQ(mesh.faceCount, 0u);
     EXPECT_EQ(mesh.vertexCount, 0u);
     EXPECT_EQ(mesh.edgeCount, 0u);
@@ -92,7 +93,7 @@ TEST(JoinMesh, AppendsShiftsAndFitsOnlyTheAddedPart)
     Mesh mesh;
     NullProgress progress;
     Install(mesh, Cube());
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     const std::vector<Face> before = FacesOf(mesh);
     const Vertex firstBefore = mesh.vertices[0];
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "mesh_fixtures.h"
 
 TEST(Normals, FaceNormalsFollowTheWindingAndVertexNormalsSumFaces)
@@ -15,7 +16,7 @@ TEST(Normals, FaceNormalsFollowTheWindingAndVertexNormalsSumFaces)
     Mesh mesh;
     NullProgress progress;
     Install(mesh, data);
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Vec3 n = mesh.faceNormals[f];
         EXPECT_NEAR(Dot3(n, n), 1.0f, 1e-6f);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "mesh_fixtures.h"
 
 TEST(RemoveUnusedVertices, KeepsOrderAndRenumbersPastDroppedVertices)
@@ -91,7 +92,7 @@ TEST(MergeVertices, OwnChunkRestrictionKeepsNeighbouringChunksApart)
     NullProgress progress;
     Install(mesh, {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}},
                    {{0, 1, 2}, {3, 4, 5}}});
-    RebuildMeshData(mesh, tags::kFirst, progress);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     ASSERT_EQ(mesh.chunkCount, 2u);
     mesh.chunkTable[0] = {1, 3, 3, 0};
     mesh.chunkTable[1] = {1, 3, 0, 1};

@@ -20,7 +20,7 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     for (bool culling : {false, true}) {
         for (int32_t mode = 0; mode <= 8; ++mode) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " culling " << culling);
-            scene.settings.shadingMode = mode;
+            scene.settings.shadingMode = ShadingMode(mode);
             scene.settings.backfaceCulling = culling;
             scene.settings.workerCount = 1;
             scene.Render();
@@ -35,10 +35,10 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
         }
     }
     // The second "Flat Shading" draws as the first.
-    scene.settings.shadingMode = 1;
+    scene.settings.shadingMode = ShadingMode::kFlat;
     scene.Render();
     const std::vector<uint32_t> flat = scene.Pixels();
-    scene.settings.shadingMode = 10;
+    scene.settings.shadingMode = ShadingMode::kFlatSecond;
     scene.Render();
     EXPECT_EQ(scene.Pixels(), flat);
 }
@@ -51,7 +51,7 @@ TEST(FrameRenderer, CullingDropsFacesLookingAway)
     const Face f[1] = {{0, 2, 1}};
     NullProgress progress;
     ReplaceMesh(scene.mesh, v, f, progress);
-    scene.settings.shadingMode = 2;
+    scene.settings.shadingMode = ShadingMode::kGouraud;
     scene.Render();
     const std::vector<uint32_t> shown = scene.Pixels();
     EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint32_t p) { return p != 0; }), 100);
@@ -85,14 +85,23 @@ TEST(FrameRenderer, BackgroundsAndTheEmptyObject)
     // background in every mode.
     render_test::MakeCube(scene.mesh);
     scene.view.zoom = 2.0f;
-    scene.settings.shadingMode = kModeFur;
+    scene.settings.shadingMode = ShadingMode::kFur;
     scene.Render();
     EXPECT_EQ(scene.buffers.color[0], 0xFFFFFFFFu);
-    scene.settings.shadingMode = 3;
+    scene.settings.shadingMode = ShadingMode::kEnvironment;
     scene.settings.displayShadow = true;
     scene.Render();
     EXPECT_EQ(scene.buffers.color[16], scene.maps.texture[16]);  // a red stripe
     EXPECT_EQ(scene.buffers.color[16], 0x00FF140Au);
+
+    // With a Bezier object selected the view is cleared after the ground, before the
+    // object is drawn, also when no patch tool builds the object.
+    scene.settings.displayShadow = false;
+    scene.settings.tools.bezierSelected = true;
+    std::fill(scene.buffers.color.begin(), scene.buffers.color.end(), 0x123456u);
+    scene.Render();
+    EXPECT_EQ(scene.buffers.color[0], 0u);
+    EXPECT_NE(scene.buffers.color[8 * 24 + 12], 0u) << "the cube is still drawn";
 }
 
 TEST(FrameRenderer, MotionBlurFade)
@@ -134,7 +143,7 @@ TEST(FrameRenderer, DepthPrepassWritesNearestFaceNumbers)
     std::vector<uint32_t> values(64 * 64, 0xFFFFFFFFu);
     std::vector<float> depth(64 * 64, 1000.0f);
     const FlatSpanData data{values.data(), depth.data(), 64, 0, 64};
-    DepthPrepass(mesh, tags::kInsideVertices, positions.data(), FlatSpan, &data);
+    DepthPrepass(mesh, DepthPrepassKind::kAllFaces, positions.data(), FlatSpan, &data);
     EXPECT_EQ(values[5 * 64 + 5], 0u);
     EXPECT_EQ(values[12 * 64 + 12], 1u);
     EXPECT_EQ(values[50 * 64 + 50], 0xFFFFFFFFu);
@@ -144,13 +153,13 @@ TEST(FrameRenderer, DepthPrepassWritesNearestFaceNumbers)
     std::fill(depth.begin(), depth.end(), 1000.0f);
     DepthPrepassOptions options;
     options.chunk = 1;
-    DepthPrepass(mesh, tags::kInsideChunk, positions.data(), FlatSpan, &data, options);
+    DepthPrepass(mesh, DepthPrepassKind::kOneChunk, positions.data(), FlatSpan, &data, options);
     EXPECT_EQ(values[12 * 64 + 12], 0u);
     std::fill(values.begin(), values.end(), 0xFFFFFFFFu);
     std::fill(depth.begin(), depth.end(), 1000.0f);
     options.scale = {0.5f, 0.5f, 1.0f};
     options.offset = {32, 0, 0};
-    DepthPrepass(mesh, tags::kIn, positions.data(), FlatSpan, &data, options);
+    DepthPrepass(mesh, DepthPrepassKind::kScaled, positions.data(), FlatSpan, &data, options);
     EXPECT_EQ(values[2 * 64 + 34], 0u);
     EXPECT_EQ(values[5 * 64 + 5], 0xFFFFFFFFu);
 }
@@ -177,7 +186,7 @@ TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
     RefreshSmallTexture(scene.maps);
     for (int32_t mode : {5, 6}) {
         SCOPED_TRACE(mode);
-        scene.settings.shadingMode = mode;
+        scene.settings.shadingMode = ShadingMode(mode);
         scene.settings.smallTextureMode = false;
         scene.Render();
         const std::vector<uint32_t> full = scene.Pixels();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "mesh/rebuild.h"
 #include "render/png_image.h"
 #include "render_fixture.h"
 
@@ -56,7 +57,7 @@ void CheckModes(render_test::Scene& scene, const std::string& object)
 {
     for (int32_t mode = 0; mode <= 8; ++mode) {
         SCOPED_TRACE(testing::Message() << object << " mode " << mode);
-        scene.settings.shadingMode = mode;
+        scene.settings.shadingMode = ShadingMode(mode);
         scene.Render();
         CompareWithGolden(scene, object, mode);
     }
@@ -81,7 +82,7 @@ TEST(GoldenFrames, Heart)
     SplineCurve curve;
     NullProgress progress;
     MakeHeartObject(scene.mesh, curve, scene.random, progress);
-    RebuildMeshData(scene.mesh, tags::kFirst, progress);
+    RebuildMeshData(scene.mesh, DerivedArrays::kFresh, progress);
     scene.view.angleX = 10;
     CheckModes(scene, "heart");
 }

@@ -5,6 +5,7 @@
 
 #include "base/random.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 #include "render/frame_renderer.h"
 #include "render/view_buffers.h"
 #include "render/view_state.h"

@@ -83,13 +83,13 @@ TEST(ViewTransform, PartEditsAtRestChangeNothing)
 
     // Slider 4 grows the part about the centre of its box; the profile bends it in y.
     tools.partToEdit = PartToEdit::kWholeObject;
-    view.editSliders[4] = int16_t(view.editSliderRest[4] + 100);  // scale 1.5, 1.5, 2
+    view.editSliders[slider::kScale] = int16_t(view.editSliderRest[slider::kScale] + 100);  // scale 1.5, 1.5, 2
     Transform(view, mesh, tools);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const Vec3 d = plain[i] - Vec3{32, 24, 0};
         ExpectNear(mesh.screenVertices[i] - Vec3{32, 24, 0}, Vec3{1.5f * d.x, 1.5f * d.y, 2.0f * d.z}, 1e-3f);
     }
-    view.editSliders[4] = view.editSliderRest[4];
+    view.editSliders[slider::kScale] = view.editSliderRest[slider::kScale];
     for (auto& entry : view.editProfile)
         entry[1] = 0.5f;
     Transform(view, mesh, tools);
@@ -108,7 +108,7 @@ TEST(ViewTransform, SubmitBakesTheViewShapeIntoTheObject)
     ViewTools tools;
     tools.editElement = EditElement::kVertex;
     view.selectedElement = 3;  // vertex 2, dragged 5 pixels right and 2 up
-    view.dragDelta[0] = 10, view.dragDelta[1] = 10, view.dragDelta[2] = 15, view.dragDelta[3] = 8;
+    view.drag = {10, 10, 15, 8, 0};
     Transform(view, mesh, tools);
     std::vector<Vec3> shown(mesh.screenVertices.begin(), mesh.screenVertices.begin() + mesh.vertexCount);
 
@@ -135,7 +135,7 @@ TEST(ViewTransform, StalePickIsIgnored)
     render_test::MakeCube(mesh);
     ViewState view;
     InitViewState(view, 64, 48);
-    view.dragDelta[2] = 50;
+    view.drag.endX = 50;
     ViewTools tools;
     Transform(view, mesh, tools);
     std::vector<Vec3> plain(mesh.screenVertices.begin(), mesh.screenVertices.begin() + mesh.vertexCount);

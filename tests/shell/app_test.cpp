@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
+#include "formats/load_object.h"
+
+#include "mesh/rebuild.h"
 #include "mesh/statistics.h"
 #include "platform/headless_platform.h"
 #include "shell/app.h"
@@ -114,6 +122,67 @@ TEST_F(AppTest, AMenuItemIsChosenOnlyByPressAndReleaseOnTheSameItem)
     app->commands.pending = cmd::kRemoveCracks;
     Click(cx, cy);
     EXPECT_EQ(app->commands[cmd::kBackfaceCulling], 0);
+}
+
+TEST_F(AppTest, AClickBesideTheDrawnItemsChoosesNothing)
+{
+    // Run in an empty folder: a stray "process save" would write objectA.3ds there.
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "stray_clicks";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    const Layout& l = app->layout;
+    int lastShown = -1;
+    for (int i = 0; i < kCommandCount; ++i)
+        if (IsMenuItemShown(app->menu.items[size_t(i)], l.panelWidth, l.itemAreaHeight))
+            lastShown = i;
+    ASSERT_GE(lastShown, 0);
+    ASSERT_LT(lastShown, kCommandCount - 1) << "the test needs items below the item area";
+    const MenuItem& first = app->menu.items[0];
+    const MenuItem& hidden = app->menu.items[size_t(lastShown) + 1];
+    const struct {
+        const char* name;
+        int32_t panelX, y;
+    } cases[] = {
+        {"statistics", 100, l.statisticsTop + 20},
+        {"statistics under the frames' column", first.x0 + 5, l.statisticsTop + 70},
+        {"control area", 300, l.controlTop + 100},
+        {"control area, bottom row", 5, l.controlTop + kControlRows - 1},
+        {"gap between two items", 100, first.y1},
+        {"right of the frames", first.x1 + 20, first.y0 + 5},
+        {"below the last drawn item", 100, app->menu.items[size_t(lastShown)].y1 + 1},
+        {"an item that is not drawn", hidden.x0 + 5, hidden.y0 + 5},
+    };
+    const CommandTable::State states = app->commands.state;
+    const uint32_t faces = app->mesh.faceCount;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(l.viewWidth + c.panelX, c.y);
+        EXPECT_EQ(app->commands.state, states);
+        EXPECT_EQ(app->mesh.faceCount, faces);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a stray click wrote a file";
+    std::filesystem::current_path(before);
+}
+
+TEST_F(AppTest, ReleasingOverTheViewClearsThePressedFrame)
+{
+    const auto [x, y] = ItemPoint(cmd::kBackfaceCulling);
+    const MenuItem* item = nullptr;
+    for (const MenuItem& i : app->menu.items)
+        if (i.command == cmd::kBackfaceCulling)
+            item = &i;
+    ASSERT_NE(item, nullptr);
+    // The inner frame of a pressed item runs 2 pixels inside the outer one, 3 at the top.
+    const size_t inner = size_t(item->y0 + 3) * app->layout.panelWidth + size_t(item->x0 + 10);
+    HandleEvent(*app, Mouse(EventKind::kLeftDown, x, y));
+    EXPECT_EQ(app->buffers.menuPanel[inner], kFrameColour);
+    HandleEvent(*app, Mouse(EventKind::kLeftUp, 200, 200));
+    EXPECT_NE(app->buffers.menuPanel[inner], kFrameColour);
+    EXPECT_EQ(PressedMenuItem(app->menu), -1);
+    EXPECT_EQ(app->commands[cmd::kBackfaceCulling], 1) << "nothing chosen";
 }
 
 TEST_F(AppTest, TheWheelScrollsTheMenuWithinItsLimits)
@@ -293,6 +362,34 @@ TEST_F(AppTest, AFileThatCannotBeUsedGivesTheHeartAndSaysWhy)
     EXPECT_NE(app->statusText.find("File not used"), std::string::npos) << app->statusText;
 }
 
+TEST_F(AppTest, AFailedJoinKeepsTheObjectItsMarksAndTheView)
+{
+    platform.openAnswers.push_back(DataFile("meshes/ply/spot.ply"));
+    HandleKeyDown(*app, 'N');
+    ASSERT_EQ(app->mesh.faceCount, 5856u);
+    app->mesh.insideVertexBits.Reset(app->mesh.vertexCount);
+    app->commands.state[cmd::kMarkInsideVertices] = 1;
+    app->mesh.currentChunk = 0;
+    app->view.zoom = 300;
+
+    platform.openAnswers.push_back(DataFile("meshes/lwo/cube_lwob_quads.lwo"));
+    HandleKeyDown(*app, 'M');
+    EXPECT_EQ(app->mesh.faceCount, 5856u);
+    EXPECT_EQ(app->mesh.vertexCount, 2930u);
+    EXPECT_EQ(app->mesh.joinedFaceCount, 0u);
+    EXPECT_FALSE(app->mesh.insideVertexBits.empty());
+    EXPECT_EQ(app->commands[cmd::kMarkInsideVertices], 1);
+    EXPECT_EQ(app->mesh.currentChunk, 0);
+    EXPECT_FLOAT_EQ(app->view.zoom, 300);
+    EXPECT_NE(app->statusText.find("File not joined"), std::string::npos) << app->statusText;
+
+    // The object's own file is still the one "set current object" rebuilds from.
+    HandleKeyDown(*app, key::kF2);  // "heart"
+    HandleKeyDown(*app, key::kF2);  // "tetrahedron"
+    HandleKeyDown(*app, key::kF2);  // "file"
+    EXPECT_EQ(app->mesh.faceCount, 5856u);
+}
+
 TEST_F(AppTest, SetCurrentObjectRebuildsFromTheFileOrTheHeart)
 {
     platform.openAnswers.push_back(DataFile("meshes/ply/cube_binary.ply"));
@@ -303,6 +400,61 @@ TEST_F(AppTest, SetCurrentObjectRebuildsFromTheFileOrTheHeart)
     HandleKeyDown(*app, key::kF2);  // "tetrahedron": not built yet, the heart stands in
     HandleKeyDown(*app, key::kF2);  // "file" again
     EXPECT_EQ(app->mesh.faceCount, 12u);
+}
+
+TEST_F(AppTest, A3dsSaveWritesTheObjectAsSeenEvenWithoutAFrame)
+{
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "save_unseen";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    // A fresh load with "draw wave" on: the renderer has never drawn this object.
+    platform.openAnswers.push_back(DataFile("meshes/ply/cube_binary.ply"));
+    HandleKeyDown(*app, 'N');
+    app->commands.state[cmd::kDrawWave] = 1;
+    RunFrame(*app);
+    ASSERT_EQ(app->commands[cmd::kSelectSaveFormat], 0) << "3ds";
+    ChooseAndDispatch(*app, cmd::kProcessSave);
+    std::filesystem::current_path(before);
+
+    std::ifstream in(folder / "objectA.3ds", std::ios::binary);
+    ASSERT_TRUE(in) << app->statusText;
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Mesh saved;
+    MeshFormat format;
+    ASSERT_TRUE(ReadObjectFile(saved, bytes, LoadMode::kReplace, format).Ok());
+    ASSERT_EQ(saved.vertexCount, 8u);
+    // The cube as it is seen: each corner of the unit cube sqrt(3) * zoom pixels from the
+    // view centre, not at the origin.
+    for (uint32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 v = saved.vertices[i];
+        const float dx = v.x - float(app->view.centreX), dy = v.y - float(app->view.centreY);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + v.z * v.z), std::sqrt(3.0f) * app->view.zoom, 0.5f);
+    }
+    // Drawn now, a frame places the vertices exactly where the file has them.
+    app->commands.state[cmd::kDrawWave] = 0;
+    RunFrame(*app);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(saved.vertices[i].x, app->mesh.screenVertices[i].x) << i;
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(AppTest, AnEmptyObjectStillGoesThroughTheRenderer)
+{
+    // With motion blur on, the renderer fades the last picture; a frame that skipped the
+    // renderer for an empty object would clear it instead.
+    NullProgress progress;
+    ReplaceMesh(app->mesh, {}, {}, progress);
+    HandleKeyDown(*app, key::kF1);
+    ASSERT_EQ(app->commands[cmd::kMotionBlur], 0) << "motion blur on";
+    std::fill(app->buffers.view.color.begin(), app->buffers.view.color.end(), 0x64646464u);
+    RunFrame(*app);
+    const uint32_t middle = app->buffers.view.color[size_t(app->layout.viewHeight / 2) * app->layout.viewWidth + 8];
+    EXPECT_NE(middle, 0u);
+    EXPECT_NE(middle, 0x64646464u);
 }
 
 TEST_F(AppTest, MainLoopRunsFramesAndEndsOnEscape)

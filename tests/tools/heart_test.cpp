@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "mesh/mesh.h"
+#include "mesh/rebuild.h"
 
 TEST(MakeHeartObject, HasItsCountsAfterTheRebuildAndDiffersEachTime)
 {
@@ -23,13 +24,13 @@ TEST(MakeHeartObject, HasItsCountsAfterTheRebuildAndDiffersEachTime)
         EXPECT_LE(std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}), 1.0f + 1e-6f);
     }
     EXPECT_NE(curve.controlPoints[1].x, 0.0f);  // the editor's points now follow the heart
-    RebuildMeshData(first, tags::kFirst, progress);
+    RebuildMeshData(first, DerivedArrays::kFresh, progress);
     EXPECT_EQ(first.vertexCount, 21504u - 8u + 52u);  // the sweep's last ring is unused
     EXPECT_EQ(first.faceCount, 43070u);
 
     Mesh second;
     MakeHeartObject(second, curve, random, progress);
-    RebuildMeshData(second, tags::kFirst, progress);
+    RebuildMeshData(second, DerivedArrays::kFresh, progress);
     EXPECT_EQ(second.vertexCount, first.vertexCount);
     EXPECT_EQ(second.faceCount, first.faceCount);
     size_t differing = 0;

@@ -25,10 +25,12 @@ TEST(LayoutMenu, NaturalRowsOfTheItems)
     }
 }
 
-TEST(HitMenuItem, FindsTheItemUnderThePoint)
+TEST(HitMenuItem, FindsOnlyAShownItemUnderThePoint)
 {
     Menu menu;
     LayoutMenu(menu);
+    // An item area of 500 rows: item 22 starts at row 442 and ends at 464 (shown); the
+    // items below reach past row 500 and are not drawn.
     struct Case {
         const char* name;
         int32_t x, y;
@@ -40,11 +42,17 @@ TEST(HitMenuItem, FindsTheItemUnderThePoint)
         {"right edge is outside", 210, 10, -1},
         {"second item", 100, 22, 1},
         {"left of the frames", 1, 10, -1},
+        {"last shown item", 100, 450, 22},
+        {"an item below the item area is never drawn", 100, 600, -1},
+        {"the last item, far below", 100, 2020, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(HitMenuItem(menu, c.x, c.y), c.index);
+        EXPECT_EQ(HitMenuItem(menu, c.x, c.y, 400, 500), c.index);
     }
+    // Scrolled up by 500 rows, the first items are above the area and cannot be hit.
+    ScrollMenu(menu, -500);
+    EXPECT_EQ(HitMenuItem(menu, 100, 2 - 500, 400, 500), -1);
 }
 
 struct Panel {

@@ -1,0 +1,30 @@
+#pragma once
+// The rebuild: every array derived from `vertices` and `faces` brought up to date, step by
+// step (clean-up, fit, normals, chunks, sort, edges, texture coordinates). It sits above
+// the units of its steps, which never call back into it.
+#include <span>
+
+#include "base/progress.h"
+#include "mesh/mesh.h"
+
+// Whether the rebuild allocates the derived arrays anew.
+enum class DerivedArrays : uint8_t {
+    kFresh,       // just allocated for the current counts (a load): used as they are
+    kReallocate,  // sized for an earlier object: released and allocated for the counts
+};
+
+// Brings every derived array up to date after a change of `vertices` or `faces`: remove
+// deleted faces and unused vertices, (re)allocate the derived arrays as asked, fit into
+// the unit box, normals, chunks, sort faces by chunk, edges, texture coordinates (with
+// mesh.texMapping and mesh.texScale).
+void RebuildMeshData(Mesh& mesh, DerivedArrays arrays, Progress& progress);
+
+// The lighter form after a repair: fit, normals, chunks, sort by chunk, remove deleted
+// faces and unused vertices, sort again, edges, texture coordinates. Does not reallocate
+// the derived arrays.
+void RefreshMeshData(Mesh& mesh, Progress& progress);
+
+// InstallMeshArrays, then the rebuild: the common path of loading, built-in objects and
+// generators. The analyses of the old object are discarded.
+void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,
+                 Progress& progress);
