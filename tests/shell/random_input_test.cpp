@@ -34,6 +34,7 @@
 #include "shell/picker_platform.h"
 #include "shell/startup.h"
 #include "shell/window_procedure.h"
+#include "ui/menu.h"
 
 namespace fs = std::filesystem;
 
@@ -371,18 +372,15 @@ private:
         ++restarts_;
     }
 
-    // The command of the menu item drawn at client point (x, y), or 0: only items the menu
-    // shows whole, inside its item area, are drawn.
+    // The command of the menu item drawn at client point (x, y), or 0.
     int ShownItemAt(int32_t x, int32_t y) const
     {
         const Layout& l = app_->layout;
         const int32_t px = x - l.viewWidth;
-        for (const MenuItem& item : app_->menu.items) {
-            const bool shown = item.x0 >= 0 && item.x1 < l.panelWidth && item.y0 >= 0 &&
-                               item.y1 < l.itemAreaHeight;
-            if (shown && px >= item.x0 && px < item.x1 && y >= item.y0 && y < item.y1)
+        for (const MenuItem& item : app_->menu.items)
+            if (IsMenuItemShown(item, l.panelWidth, l.itemAreaHeight) && px >= item.x0 &&
+                px < item.x1 && y >= item.y0 && y < item.y1)
                 return item.command;
-        }
         return 0;
     }
 
@@ -488,8 +486,7 @@ private:
             // cut out of the item area; sometimes the pointer wanders in between.
             const MenuItem& item = app_->menu.items[size_t(dice_.Range(0, kCommandCount - 1))];
             const Layout& l = app_->layout;
-            const bool shown = item.y0 >= 0 && item.y1 < l.itemAreaHeight;
-            if (!shown && dice_.Chance(80)) {
+            if (!IsMenuItemShown(item, l.panelWidth, l.itemAreaHeight) && dice_.Chance(80)) {
                 PushMouse(EventKind::kLeftDown, PointIn(2));
                 PushMouse(EventKind::kLeftUp, PointIn(2));
                 return;
@@ -693,13 +690,9 @@ TEST(RandomInput, NeverBreaksTheAppNorWritesBesideTheChosenSaves)
     // Every save was chosen in the trace ("menu: 11"), and there are no more files than saves.
     EXPECT_LE(run->saves_, trackedSaveChoices) << replay;
     EXPECT_LE(run->fileCount_, trackedSaveChoices) << replay;
-    // FIXME: a press and release on a menu item the menu does not show (scrolled below the
-    // item area, over the statistics or the control area) still chooses it, "process save"
-    // among them; until hidden items stop taking clicks these saves are only counted.
-    if (run->straySaves_ != 0)
-        std::printf("random input: %" PRIu64 " saves by clicks on the hidden \"process save\" "
-                    "item, the first at %s\n",
-                    run->straySaves_, run->firstStraySave_.c_str());
+    // Each of them by a press and a release on the drawn "process save" item: a click on an
+    // item scrolled out of the item area, or on the statistics below it, saves nothing.
+    EXPECT_EQ(run->straySaves_, 0u) << "the first at " << run->firstStraySave_ << "; " << replay;
 }
 
 }  // namespace
