@@ -89,7 +89,8 @@ TEST(OpeningKeyText, DropsOnlyTheTextOfTheKeyThatOpenedTheField)
         {"opened by a menu click", {take(Key('N')), take(release), open, take(Text("n"))}},
         {"the key's text already taken before the field opened",
          {take(Key('N')), take(Text("n")), open, take(Text("n"))}},
-        {"closed before the text came", {take(Key('N')), open, {Step::kClose, {}, true}, take(Text("n"))}},
+        {"closed before the text came",
+         {take(Key('N')), open, {Step::kClose, {}, true}, take(Text("n"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

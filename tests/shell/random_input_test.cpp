@@ -392,9 +392,13 @@ private:
         const Layout& l = app_->layout;
         const int32_t panelX = l.viewWidth, panelW = l.panelWidth;
         switch (part) {
-        case 0: return {dice_.Range(0, l.viewWidth - 1), dice_.Range(kViewTop, kViewTop + l.viewHeight - 1)};
+        case 0:
+            return {dice_.Range(0, l.viewWidth - 1),
+                    dice_.Range(kViewTop, kViewTop + l.viewHeight - 1)};
         case 1: return {dice_.Range(0, l.viewWidth - 1), dice_.Range(0, kViewTop - 1)};
-        case 2: return {dice_.Range(panelX, panelX + panelW - 1), dice_.Range(0, l.itemAreaHeight - 1)};
+        case 2:
+            return {dice_.Range(panelX, panelX + panelW - 1),
+                    dice_.Range(0, l.itemAreaHeight - 1)};
         case 3:
             return {dice_.Range(panelX, panelX + panelW - 1),
                     dice_.Range(l.statisticsTop, l.statisticsTop + kStatisticsRows - 1)};
@@ -611,11 +615,12 @@ private:
         } else if (roll < 80) {
             // Clicks in the list, on the filter line and the buttons; often a second click
             // where the last one was (a double click opens).
-            if (!dice_.Chance(50) || lastDialogClick_.x < 0)
-                lastDialogClick_ = {dice_.Range(0, std::max<int32_t>(l.viewWidth, 1) - 1),
-                                    dice_.Range(kViewTop, kViewTop + std::max<int32_t>(l.viewHeight, 1) - 1)};
-            e = Event(EventKind::kLeftDown, lastDialogClick_.x, lastDialogClick_.y);
-            window_.events.push_back(Event(EventKind::kLeftUp, lastDialogClick_.x, lastDialogClick_.y));
+            Point2& p = lastDialogClick_;
+            if (!dice_.Chance(50) || p.x < 0)
+                p = {dice_.Range(0, l.viewWidth - 1),
+                     dice_.Range(kViewTop, kViewTop + l.viewHeight - 1)};
+            e = Event(EventKind::kLeftDown, p.x, p.y);
+            window_.events.push_back(Event(EventKind::kLeftUp, p.x, p.y));
         } else if (roll < 86) {
             e = Wheel({dice_.Range(0, 800), dice_.Range(0, 800)});
         } else if (roll < 88) {
