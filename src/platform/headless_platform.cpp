@@ -14,13 +14,14 @@ std::optional<std::string> HeadlessPlatform::ChooseFileToOpen(std::span<const Fi
 void HeadlessPlatform::ShowMessage(std::string_view text)
 {
     messages.emplace_back(text);
-    std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    if (echoMessages)
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
 }
 
 bool HeadlessPlatform::PollEvent(WindowEvent& event)
 {
     if (events.empty())
-        return false;
+        return eventSource && eventSource(event);
     event = std::move(events.front());
     events.pop_front();
     return true;

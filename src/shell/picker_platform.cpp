@@ -5,11 +5,48 @@
 #include "shell/object_loading.h"
 #include "shell/window_procedure.h"
 
+bool IsTextOfKey(std::string_view text, uint32_t keyCode)
+{
+    if (text.size() != 1)
+        return false;
+    const uint32_t c = uint8_t(text[0]);
+    if (keyCode >= 'A' && keyCode <= 'Z')
+        return c == keyCode || c == keyCode - 'A' + 'a';
+    const bool typesItself = (keyCode >= '0' && keyCode <= '9') || keyCode == ' ';
+    return typesItself && c == keyCode;
+}
+
+bool OpeningKeyText::Takes(const WindowEvent& event)
+{
+    if (openingKey_ != 0) {
+        if (event.kind == EventKind::kText && IsTextOfKey(event.text, openingKey_)) {
+            openingKey_ = 0;
+            return false;
+        }
+        // note: text that follows a new key press is that key's: typed into the field.
+        if (event.kind == EventKind::kKeyDown)
+            openingKey_ = 0;
+    }
+    lastKey_ = event.kind == EventKind::kKeyDown ? event.key : 0;
+    return true;
+}
+
 std::optional<std::string> PickerPlatform::ChooseFileToOpen(std::span<const FileFilter> filters)
 {
-    if (app_ && window_.HasWindow())
-        return RunFilePicker(*app_, filters);
-    return window_.ChooseFileToOpen(filters);
+    if (!app_ || !window_.HasWindow())
+        return window_.ChooseFileToOpen(filters);
+    keyText_.FieldOpened();
+    std::optional<std::string> chosen = RunFilePicker(*app_, filters);
+    keyText_.FieldClosed();
+    return chosen;
+}
+
+bool PickerPlatform::PollEvent(WindowEvent& event)
+{
+    while (window_.PollEvent(event))
+        if (keyText_.Takes(event))
+            return true;
+    return false;
 }
 
 std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> filters)

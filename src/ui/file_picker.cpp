@@ -133,7 +133,9 @@ void EnterDirectory(FilePicker& p, FilePickerMemory& memory, const fs::path& dir
 
 // Opens a directory or chooses a file by name (relative to the current directory, or
 // absolute). Returns kChosen when a file was chosen.
-PickerOutcome Activate(FilePicker& p, FilePickerMemory& memory, const std::string& name)
+// note: the name is a copy. It often is an entry of the list or the name field, and
+// entering a directory re-reads the list (freeing the entry) before the name is compared.
+PickerOutcome Activate(FilePicker& p, FilePickerMemory& memory, std::string name)
 {
     if (name.empty())
         return PickerOutcome::kOpen;

@@ -52,6 +52,24 @@ protected:
         return HandlePickerEvent(picker, memory, e);
     }
 
+    // The first row of the list (picker coordinates) that selects `name` when clicked;
+    // the picker must have been drawn. -1 when no row does.
+    int32_t RowOf(const std::string& name) const
+    {
+        WindowEvent click;
+        click.kind = EventKind::kLeftDown;
+        click.x = 40;
+        for (int32_t y = 0; y < picker.height; ++y) {
+            click.y = y;
+            FilePicker probe = picker;
+            FilePickerMemory m = memory;
+            HandlePickerEvent(probe, m, click);
+            if (probe.selected >= 0 && probe.entries[size_t(probe.selected)].name == name)
+                return y;
+        }
+        return -1;
+    }
+
     fs::path root;
     FilePickerMemory memory;
     FilePicker picker;
@@ -145,6 +163,45 @@ TEST_F(FilePickerTest, MouseSelectsThenOpensOnASecondClick)
     EXPECT_EQ(HandlePickerEvent(picker, memory, click), PickerOutcome::kOpen);
     EXPECT_EQ(HandlePickerEvent(picker, memory, click), PickerOutcome::kChosen);
     EXPECT_EQ(fs::path(picker.chosen), root / "a.ply");
+}
+
+// A click on the selected folder enters it by the entry's own name, while entering re-reads
+// the list that holds that name: the name must not be read from the old list afterwards
+// (under AddressSanitizer a heap-use-after-free; otherwise the entry now at the folder's
+// row decides whether the typed name is cleared).
+TEST_F(FilePickerTest, ASecondClickOnTheSelectedFolderEntersIt)
+{
+    std::vector<uint32_t> pixels(320 * 400);
+    auto enterByTwoClicks = [&](const std::string& folder) {
+        OpenFilePicker(picker, memory, kFilters);
+        DrawFilePicker({pixels.data(), 320, 400}, picker, memory, kNarrowCell);
+        WindowEvent click;
+        click.kind = EventKind::kLeftDown;
+        click.x = 40;
+        click.y = RowOf(folder);
+        ASSERT_GE(click.y, 0) << folder;
+        EXPECT_EQ(HandlePickerEvent(picker, memory, click), PickerOutcome::kOpen);
+        EXPECT_EQ(HandlePickerEvent(picker, memory, click), PickerOutcome::kOpen);
+        EXPECT_EQ(fs::path(memory.directory), root / folder);
+    };
+
+    // "models/" stands at row 1, where its own list then shows "c.ply": the remembered
+    // file name is not the folder's and stays.
+    memory.name = "c.ply";
+    enterByTwoClicks("models");
+    EXPECT_EQ(memory.name, "c.ply");
+
+    // A folder whose list outgrows the old one (the list moves in memory), entered with its
+    // own name typed: the typed folder name is cleared.
+    const std::string big = "a folder with a rather long name";
+    fs::create_directories(root / big);
+    for (int i = 0; i < 40; ++i)
+        std::ofstream(root / big / ("part" + std::to_string(i) + ".ply")) << "x";
+    memory.directory = root.string();
+    memory.name = big;
+    enterByTwoClicks(big);
+    EXPECT_EQ(memory.name, "");
+    EXPECT_EQ(picker.entries.size(), 41u);
 }
 
 TEST(MatchesFilter, Patterns)
