@@ -28,14 +28,20 @@ struct WindowEvent {
     std::string text;
 };
 
-// Key codes beyond the shortcut table that text fields and lists use.
-namespace keycode {
+// The key codes of the program, one table for every layer: the shortcut keys of the
+// commands (letters and digits are their ASCII codes, 'A' to 'Z' and '0' to '9') and the
+// keys of the text fields and lists. The window layer maps its keys onto these.
+namespace key {
+// clang-format off
 enum : uint32_t {
-    kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kEscape = 0x1B, kPageUp = 0x21,
-    kPageDown = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27,
-    kDown = 0x28, kDelete = 0x2E,
+    kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kPause = 0x13, kImeOn = 0x16,
+    kEscape = 0x1B, kImeAccept = 0x1E, kSpace = 0x20, kPageUp = 0x21, kPageDown = 0x22,
+    kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
+    kDelete = 0x2E, kNumpadPlus = 0x6B, kNumpadMinus = 0x6D,
+    kF1 = 0x70, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
 };
-}  // namespace keycode
+// clang-format on
+}  // namespace key
 
 // One bitmap to show: `height` rows of `width` 32-bit pixels (bytes blue, green, red,
 // unused), placed with its top-left corner at (x, y) of the client area, one to one.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "base/block.h"
+#include "base/window_event.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,26 +20,26 @@ uint32_t TranslateKey(SDL_Keycode k)
     if (k >= SDLK_0 && k <= SDLK_9)
         return uint32_t('0' + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12)
-        return 0x70u + uint32_t(k - SDLK_F1);
+        return key::kF1 + uint32_t(k - SDLK_F1);
     switch (k) {
-    case SDLK_SPACE: return 0x20;
-    case SDLK_TAB: return 0x09;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_PAUSE: return 0x13;
-    case SDLK_UP: return 0x26;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_KP_PLUS: return 0x6B;
-    case SDLK_KP_MINUS: return 0x6D;
-    case SDLK_BACKSPACE: return 0x08;
+    case SDLK_SPACE: return key::kSpace;
+    case SDLK_TAB: return key::kTab;
+    case SDLK_ESCAPE: return key::kEscape;
+    case SDLK_PAUSE: return key::kPause;
+    case SDLK_UP: return key::kUp;
+    case SDLK_DOWN: return key::kDown;
+    case SDLK_LEFT: return key::kLeft;
+    case SDLK_RIGHT: return key::kRight;
+    case SDLK_KP_PLUS: return key::kNumpadPlus;
+    case SDLK_KP_MINUS: return key::kNumpadMinus;
+    case SDLK_BACKSPACE: return key::kBackspace;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_HOME: return 0x24;
-    case SDLK_END: return 0x23;
-    case SDLK_DELETE: return 0x2E;
+    case SDLK_KP_ENTER: return key::kEnter;
+    case SDLK_PAGEUP: return key::kPageUp;
+    case SDLK_PAGEDOWN: return key::kPageDown;
+    case SDLK_HOME: return key::kHome;
+    case SDLK_END: return key::kEnd;
+    case SDLK_DELETE: return key::kDelete;
     default: return 0;
     }
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/window_event.h"  // key::, the codes of the shortcut keys
+
 inline constexpr int kCommandCount = 75;
 inline constexpr uint8_t kNoState = 0xFF;
 
@@ -40,14 +42,6 @@ enum : uint16_t {
 };
 }  // namespace cmd
 
-// Key codes of the shortcut table (the window layer maps its keys onto these).
-namespace key {
-enum : uint8_t {
-    kTab = 0x09, kPause = 0x13, kImeOn = 0x16, kImeAccept = 0x1E, kEscape = 0x1B, kSpace = 0x20,
-    kUp = 0x26, kNumpadPlus = 0x6B, kNumpadMinus = 0x6D, kF1 = 0x70, kF2, kF3, kF4, kF5, kF6,
-    kF7, kF8, kF9, kF10, kF11, kF12,
-};
-}  // namespace key
 
 // The constant description of one command.
 struct CommandText {

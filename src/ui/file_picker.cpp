@@ -179,16 +179,16 @@ PickerOutcome HandleKey(FilePicker& p, FilePickerMemory& memory, uint32_t key)
 {
     const int page = std::max(1, Geometry(p).listRows - 1);
     switch (key) {
-    case keycode::kEscape: return PickerOutcome::kCancelled;
-    case keycode::kEnter: return ActivateSelectionOrName(p, memory);
-    case keycode::kUp: Select(p, memory, p.selected - 1); break;
-    case keycode::kDown: Select(p, memory, p.selected + 1); break;
-    case keycode::kPageUp: Select(p, memory, p.selected - page); break;
-    case keycode::kPageDown: Select(p, memory, p.selected + page); break;
-    case keycode::kHome: Select(p, memory, 0); break;
-    case keycode::kEnd: Select(p, memory, int(p.entries.size()) - 1); break;
-    case keycode::kTab: NextFilter(p, memory); break;
-    case keycode::kBackspace:
+    case key::kEscape: return PickerOutcome::kCancelled;
+    case key::kEnter: return ActivateSelectionOrName(p, memory);
+    case key::kUp: Select(p, memory, p.selected - 1); break;
+    case key::kDown: Select(p, memory, p.selected + 1); break;
+    case key::kPageUp: Select(p, memory, p.selected - page); break;
+    case key::kPageDown: Select(p, memory, p.selected + page); break;
+    case key::kHome: Select(p, memory, 0); break;
+    case key::kEnd: Select(p, memory, int(p.entries.size()) - 1); break;
+    case key::kTab: NextFilter(p, memory); break;
+    case key::kBackspace:
         if (!memory.name.empty())
             memory.name.pop_back();
         else

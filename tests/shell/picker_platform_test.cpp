@@ -31,7 +31,7 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
     WindowEvent typed;
     typed.kind = EventKind::kText;
     typed.text = dir + "/meshes/ply/spot.ply";
-    platform.events = {typed, Key(keycode::kEnter)};
+    platform.events = {typed, Key(key::kEnter)};
     const std::string statusBefore = app->statusText;
     const std::optional<std::string> chosen = RunFilePicker(*app, kObjectFileFilters);
     ASSERT_TRUE(chosen);
@@ -42,7 +42,7 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
     EXPECT_EQ(app->statusText, statusBefore);
 
     // Escape cancels; closing the window cancels and ends the program.
-    platform.events = {Key(keycode::kEscape)};
+    platform.events = {Key(key::kEscape)};
     EXPECT_FALSE(RunFilePicker(*app, kPictureFileFilters));
     EXPECT_FALSE(app->quit);
     WindowEvent quit;
@@ -134,8 +134,8 @@ TEST(PickerPlatform, TheKeyThatOpensTheDialogTypesNothingIntoIt)
     const std::string cube = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
 
     // The events as the main loop takes them; Escape ends a dialog the typing did not.
-    window.events = {Key('N'), Text("n"), Text(cube.c_str()), Key(keycode::kEnter),
-                     Key(keycode::kEscape)};
+    window.events = {Key('N'), Text("n"), Text(cube.c_str()), Key(key::kEnter),
+                     Key(key::kEscape)};
     WindowEvent event;
     ASSERT_TRUE(platform.PollEvent(event));
     HandleEvent(*app, event);
@@ -143,7 +143,7 @@ TEST(PickerPlatform, TheKeyThatOpensTheDialogTypesNothingIntoIt)
     EXPECT_EQ(app->mesh.faceCount, 12u);
 
     // X opens the picture dialog: its letter is dropped, a letter typed later is kept.
-    window.events = {Key('X'), Text("x"), Key('X'), Text("x"), Key(keycode::kEscape)};
+    window.events = {Key('X'), Text("x"), Key('X'), Text("x"), Key(key::kEscape)};
     ASSERT_TRUE(platform.PollEvent(event));
     HandleEvent(*app, event);
     EXPECT_EQ(app->textureDialog.name, "x");

@@ -568,7 +568,7 @@ private:
                       app_->textureDialog.name + "\" in its name field");
         }
         if (--dialogLeft_ <= 0) {
-            e = dice_.Chance(90) ? KeyEvent(keycode::kEscape) : Event(EventKind::kQuit);
+            e = dice_.Chance(90) ? KeyEvent(key::kEscape) : Event(EventKind::kQuit);
             dialogOpen_ = false;  // Escape and closing both cancel
             return true;
         }
@@ -578,9 +578,9 @@ private:
                 if (Inside(memory->directory))
                     continue;
                 if (memory->name == dataRoot_)
-                    e = KeyEvent(keycode::kEnter);
+                    e = KeyEvent(key::kEnter);
                 else if (!memory->name.empty())
-                    e = KeyEvent(keycode::kBackspace);
+                    e = KeyEvent(key::kBackspace);
                 else
                     e = TextEvent(dataRoot_);
                 return true;
@@ -590,10 +590,10 @@ private:
         const int roll = dice_.Range(0, 99);
         if (roll < 30) {
             static const std::vector<uint32_t> kKeys = {
-                keycode::kUp,       keycode::kDown, keycode::kUp,     keycode::kDown,
-                keycode::kPageUp,   keycode::kPageDown, keycode::kHome, keycode::kEnd,
-                keycode::kEnter,    keycode::kEnter, keycode::kBackspace, keycode::kBackspace,
-                keycode::kTab,      keycode::kDelete, keycode::kLeft, keycode::kRight,
+                key::kUp,       key::kDown, key::kUp,     key::kDown,
+                key::kPageUp,   key::kPageDown, key::kHome, key::kEnd,
+                key::kEnter,    key::kEnter, key::kBackspace, key::kBackspace,
+                key::kTab,      key::kDelete, key::kLeft, key::kRight,
                 'N',                'A',            key::kF1,          key::kSpace};
             const uint32_t key = dice_.Pick(kKeys);
             e = KeyEvent(key);

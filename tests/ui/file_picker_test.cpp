@@ -80,7 +80,7 @@ TEST_F(FilePickerTest, ListsFoldersThenMatchingFilesAndSwitchesFilters)
     OpenFilePicker(picker, memory, kFilters);
     // Hidden files are left out; the extension matches in any letter case.
     EXPECT_EQ(Names(), (std::vector<std::string>{"../", "models/", "a.ply", "b.PLY"}));
-    Key(keycode::kTab);
+    Key(key::kTab);
     EXPECT_EQ(memory.filterIndex, 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"../", "models/", "a.ply", "b.PLY", "notes.txt"}));
 }
@@ -88,20 +88,20 @@ TEST_F(FilePickerTest, ListsFoldersThenMatchingFilesAndSwitchesFilters)
 TEST_F(FilePickerTest, KeyboardChoosesAFileAndEntersFolders)
 {
     OpenFilePicker(picker, memory, kFilters);
-    Key(keycode::kDown);  // "../"
-    Key(keycode::kDown);  // "models/"
-    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kOpen);
+    Key(key::kDown);  // "../"
+    Key(key::kDown);  // "models/"
+    EXPECT_EQ(Key(key::kEnter), PickerOutcome::kOpen);
     EXPECT_EQ(fs::path(memory.directory), root / "models");
     EXPECT_EQ(Names(), (std::vector<std::string>{"../", "c.ply"}));
-    Key(keycode::kDown);
-    Key(keycode::kDown);
+    Key(key::kDown);
+    Key(key::kDown);
     EXPECT_EQ(memory.name, "c.ply") << "selecting a file puts its name in the field";
-    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kChosen);
+    EXPECT_EQ(Key(key::kEnter), PickerOutcome::kChosen);
     EXPECT_EQ(fs::path(picker.chosen), root / "models" / "c.ply");
 
     // Backspace with an empty name goes up one folder.
     memory.name.clear();
-    Key(keycode::kBackspace);
+    Key(key::kBackspace);
     EXPECT_EQ(fs::path(memory.directory), root);
 }
 
@@ -109,27 +109,27 @@ TEST_F(FilePickerTest, TypedNamesAreOpenedRelativeToTheFolder)
 {
     OpenFilePicker(picker, memory, kFilters);
     Type("models/c.ply");
-    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kChosen);
+    EXPECT_EQ(Key(key::kEnter), PickerOutcome::kChosen);
     EXPECT_EQ(fs::path(picker.chosen), root / "models" / "c.ply");
 
     // A name that does not exist is refused with a note, and the dialog stays open.
     OpenFilePicker(picker, memory, kFilters);
     memory.name = "missing.ply";
-    EXPECT_EQ(Key(keycode::kEnter), PickerOutcome::kOpen);
+    EXPECT_EQ(Key(key::kEnter), PickerOutcome::kOpen);
     EXPECT_FALSE(picker.message.empty());
     // Typing drops characters that are not printable ASCII.
     memory.name.clear();
     Type("a\x01\xC3\xA9.ply");
     EXPECT_EQ(memory.name, "a.ply");
-    EXPECT_EQ(Key(keycode::kEscape), PickerOutcome::kCancelled);
+    EXPECT_EQ(Key(key::kEscape), PickerOutcome::kCancelled);
 }
 
 TEST_F(FilePickerTest, RemembersFolderNameAndFilter)
 {
     OpenFilePicker(picker, memory, kFilters);
-    Key(keycode::kTab);
+    Key(key::kTab);
     Type("models/c.ply");
-    ASSERT_EQ(Key(keycode::kEnter), PickerOutcome::kChosen);
+    ASSERT_EQ(Key(key::kEnter), PickerOutcome::kChosen);
 
     FilePicker again;
     OpenFilePicker(again, memory, kFilters);
