@@ -7,7 +7,6 @@
 #include "base/os.h"
 #include "shell/frame_driver.h"
 #include "shell/info_command.h"
-#include "shell/picker_platform.h"
 #include "shell/render_command.h"
 #include "shell/startup.h"
 #include "shell/viewer_command.h"
@@ -39,9 +38,8 @@ int RunViewer(int argc, char** argv)
         std::fprintf(stderr, "veskaro: no display to open the window on (try --render)\n");
         return kNoDisplayStatus;
     }
-    PickerPlatform platform(*window);
     command.options.startMicros = start;
-    std::unique_ptr<App> app = Startup(platform, std::move(command.options));
+    std::unique_ptr<App> app = Startup(*window, std::move(command.options));
     return MainLoop(*app);
 #else
     (void)start;

@@ -1,11 +1,12 @@
 #pragma once
 // The operating-system services the core needs, declared here and implemented in
 // platform/ (the only code that includes OS headers): pages of memory, the processor
-// count, whole-file reading and writing, the clock.
+// count, whole-file reading and writing, folders, the clock.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/block.h"
 
@@ -30,6 +31,23 @@ FileStatus ReadWholeFile(const std::string& path, Block<uint8_t>& out, size_t& s
 // Writes the bytes to a temporary name beside `path` and renames it over `path`, so a
 // failed write never leaves a truncated file where a good one was.
 FileStatus WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// Folders, for the open dialog. Paths are strings; joining and splitting them is path
+// arithmetic and needs no access.
+enum class PathKind : uint8_t { kMissing, kDirectory, kFile, kOther };
+PathKind KindOfPath(const std::string& path);
+// The working directory, or "/" when it cannot be read.
+std::string WorkingDirectory();
+// The absolute form of a path, with "." and ".." resolved and the links of its existing
+// part followed; the path itself when that fails.
+std::string NormalPath(const std::string& path);
+struct DirectoryEntry {
+    std::string name;  // the bare name
+    bool isDirectory;
+};
+// The entries of a folder in no particular order, without "." and ".."; entries that
+// cannot be looked at are left out. False when the folder cannot be read.
+bool ListDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
 
 // Microseconds of a monotonic clock.
 uint64_t MonotonicMicros();

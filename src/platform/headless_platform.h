@@ -22,7 +22,7 @@ public:
     std::deque<WindowEvent> events;
     int presentCount = 0;
     // A window that is only pretended: OpenWindow and HasWindow answer this, so the App's
-    // own open dialog runs (shell/picker_platform) and takes its events from here.
+    // own open dialog runs (shell/open_dialog) and takes its events from here.
     bool window = false;
     // Asked for the next event when `events` is empty (a test's generator); false: none.
     std::function<bool(WindowEvent&)> eventSource;

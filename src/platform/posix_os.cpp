@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "base/os.h"
@@ -117,6 +119,47 @@ FileStatus WriteWholeFile(const std::string& path, std::span<const uint8_t> byte
         return FileStatus::kNotWritten;
     }
     return FileStatus::kOk;
+}
+
+PathKind KindOfPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+        return PathKind::kMissing;
+    if (std::filesystem::is_directory(status))
+        return PathKind::kDirectory;
+    return std::filesystem::is_regular_file(status) ? PathKind::kFile : PathKind::kOther;
+}
+
+std::string WorkingDirectory()
+{
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string("/") : here.string();
+}
+
+std::string NormalPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
+    return error ? path : normal.string();
+}
+
+bool ListDirectory(const std::string& path, std::vector<DirectoryEntry>& entries)
+{
+    entries.clear();
+    std::error_code error;
+    std::filesystem::directory_iterator it(path, std::filesystem::directory_options::skip_permission_denied,
+                                           error);
+    if (error)
+        return false;
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code statError;
+        const bool directory = it->is_directory(statError);
+        entries.push_back({it->path().filename().string(), directory});
+    }
+    return true;
 }
 
 uint64_t MonotonicMicros()

@@ -85,7 +85,7 @@ SdlPlatform::~SdlPlatform()
 
 std::optional<std::string> SdlPlatform::ChooseFileToOpen(std::span<const FileFilter>)
 {
-    // The App replaces this dialog by its own picker (shell/picker_platform); without it
+    // The App replaces this dialog by its own picker (shell/open_dialog); without it
     // there is nothing to choose with.
     return std::nullopt;
 }

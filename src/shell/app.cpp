@@ -114,3 +114,13 @@ void Trace(const App& app, const char* format, ...)
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+void ResizeWindow(App& app, int32_t width, int32_t height)
+{
+    const int32_t w = std::max(width, kMinimumFrameWidth);
+    const int32_t h = std::max(height + kViewTop, kMinimumFrameHeight);
+    ComputeLayout(app.layout, w, h);
+    AllocateFrameBuffers(app.buffers, app.layout);
+    SetViewCentre(app.view, app.layout.viewWidth, app.layout.viewHeight);  // the zoom is kept
+    Trace(app, "view: %dx%d", app.layout.viewWidth, app.layout.viewHeight);
+}

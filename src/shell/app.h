@@ -49,6 +49,7 @@ struct Interaction {
     uint8_t cornerDrag = 0;          // tessellation-area corner dragged: 1 (x1, y1), 2 (x0, y0)
     uint8_t draggedHandle = 0;       // control-area handle 1 .. 9, 0 none
     uint8_t sketchState = 0;         // 0 idle, 1 drawing, 2 finished
+    uint32_t keyInHand = 0;          // the key press being handled; 0 between events
     Block<uint8_t> sketchCanvas;     // one bit per view pixel where the sketch passed
 };
 
@@ -141,6 +142,11 @@ void DrawStatisticsPanel(App& app);
 // ("mark inside vertices", "mark intersected edges") off: after any change of the object's
 // vertices, faces or edges the analyses describe another object.
 void DiscardAnalysesAndMarks(App& app);
+
+// A new client size (also while the open dialog runs): the frame is the width and the
+// height plus 30, each raised to at least 640 x 440; the view and its buffers are made
+// again, the zoom and the menu panel are kept.
+void ResizeWindow(App& app, int32_t width, int32_t height);
 
 // Resets the sketch and the element edit (after a load and when the part to edit changes).
 void ResetSketchAndEdit(App& app);

@@ -4,6 +4,7 @@
 
 #include "mesh/mesh.h"
 #include "shell/app.h"
+#include "shell/open_dialog.h"
 #include "tools/heart.h"
 #include "ui/command_states.h"
 
@@ -58,7 +59,7 @@ void OpenObject(App& app, LoadMode mode, const std::string* path)
     if (path)
         ReadNamedFile(app, *path);
     else
-        OpenAndReadFile(app.objectFiles.current, app.platform, kObjectFileFilters);
+        ChooseAndReadFile(app, app.objectFiles.current, kObjectFileFilters);
     ReloadObject(app, mode);
     if (mode == LoadMode::kReplace)
         app.mesh.joinedVertexCount = app.mesh.joinedFaceCount = 0;
@@ -69,6 +70,6 @@ void LoadFirstObject(App& app)
     if (app.options.startFile)
         ReadNamedFile(app, *app.options.startFile);
     else
-        OpenAndReadFile(app.objectFiles.current, app.platform, kObjectFileFilters);
+        ChooseAndReadFile(app, app.objectFiles.current, kObjectFileFilters);
     ReloadObject(app, LoadMode::kReplace);
 }

@@ -5,7 +5,6 @@
 #include "base/os.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
-#include "shell/picker_platform.h"
 
 std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
 {
@@ -24,8 +23,6 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     AllocateMenuPanel(app->buffers, layout);
 
     platform.OpenWindow("Veskaro", layout.frameWidth, layout.frameHeight);
-    if (auto* picker = dynamic_cast<PickerPlatform*>(&platform))
-        picker->Attach(app.get());  // the open dialog draws into this App's view
 
     InitViewState(app->view, layout.viewWidth, layout.viewHeight);  // zoom: half the height
     std::copy(layout.editSliderRest.begin(), layout.editSliderRest.end(), app->view.editSliderRest);

@@ -5,6 +5,7 @@
 #include "shell/app.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
+#include "shell/open_dialog.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -267,6 +268,8 @@ void HandleKeyDown(App& app, uint32_t keyCode)
 {
     if (keyCode == key::kUp)
         return;
+    // The key in hand while it is handled: a dialog it opens drops the text it types.
+    app.interaction.keyInHand = keyCode;
     if (app.commands.pending == 0 && keyCode <= 0xFF) {
         if (const int command = CommandKey(app.commands, uint8_t(keyCode))) {
             Trace(app, "key: %d", command);
@@ -279,21 +282,12 @@ void HandleKeyDown(App& app, uint32_t keyCode)
     } else if (keyCode == 'X') {
         // FIXME: the picture is read and kept; turning it into the texture comes with the
         // picture import.
-        OpenAndReadFile(app.pictureFile, app.platform, kPictureFileFilters);
+        ChooseAndReadFile(app, app.pictureFile, kPictureFileFilters);
     } else if (keyCode == key::kEscape) {
         app.quit = true;
         app.exitCode = 0;
     }
-}
-
-void HandleResize(App& app, int32_t width, int32_t height)
-{
-    const int32_t w = std::max(width, kMinimumFrameWidth);
-    const int32_t h = std::max(height + kViewTop, kMinimumFrameHeight);
-    ComputeLayout(app.layout, w, h);
-    AllocateFrameBuffers(app.buffers, app.layout);
-    SetViewCentre(app.view, app.layout.viewWidth, app.layout.viewHeight);  // the zoom is kept
-    Trace(app, "view: %dx%d", app.layout.viewWidth, app.layout.viewHeight);
+    app.interaction.keyInHand = 0;
 }
 
 void HandleEvent(App& app, const WindowEvent& e)
@@ -316,7 +310,7 @@ void HandleEvent(App& app, const WindowEvent& e)
         in.rotationPress.x = 0;
         break;
     case EventKind::kWheel: Wheel(app, e); break;
-    case EventKind::kResize: HandleResize(app, e.x, e.y); break;
+    case EventKind::kResize: ResizeWindow(app, e.x, e.y); break;
     case EventKind::kDropFile: {
         // Opens the dropped file as "N" opens a chosen one.
         const std::string path = e.text;

@@ -11,12 +11,8 @@ struct App;
 
 void HandleEvent(App& app, const WindowEvent& event);
 
-// A key press (also sent by the commands "open new" and "open - join").
+// A key press.
 void HandleKeyDown(App& app, uint32_t keyCode);
-
-// A new client size: the frame is the width and the height plus 30, each raised to at
-// least 640 x 440; the view and its buffers are made again, the menu panel is kept.
-void HandleResize(App& app, int32_t width, int32_t height);
 
 // True when the point lies in the view (client coordinates; the view starts 30 rows down).
 bool InView(const App& app, int32_t x, int32_t y);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
+#include "base/os.h"
 #include "ui/menu.h"
 
+// Paths are joined and split with std::filesystem::path, which is arithmetic on strings;
+// every access to the folders goes through the OS layer (base/os.h).
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,11 +31,7 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix)
 
 std::string CurrentDirectory(const FilePickerMemory& memory)
 {
-    if (!memory.directory.empty())
-        return memory.directory;
-    std::error_code error;
-    const fs::path here = fs::current_path(error);
-    return error ? std::string("/") : here.string();
+    return memory.directory.empty() ? os::WorkingDirectory() : memory.directory;
 }
 
 void ReadDirectory(FilePicker& picker, FilePickerMemory& memory)
@@ -51,20 +49,16 @@ void ReadDirectory(FilePicker& picker, FilePickerMemory& memory)
     if (fs::path(memory.directory) != fs::path(memory.directory).root_path())
         picker.entries.push_back({"..", true});
     std::vector<PickerEntry> directories, files;
-    std::error_code error;
-    fs::directory_iterator it(memory.directory, fs::directory_options::skip_permission_denied,
-                              error);
-    if (error)
+    std::vector<os::DirectoryEntry> listed;
+    if (!os::ListDirectory(memory.directory, listed))
         picker.message = "This folder cannot be read.";
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.')
+    for (os::DirectoryEntry& entry : listed) {
+        if (entry.name.empty() || entry.name[0] == '.')
             continue;  // hidden, as file managers do
-        std::error_code statError;
-        if (it->is_directory(statError))
-            directories.push_back({std::move(name), true});
-        else if (MatchesFilter(name, patterns))
-            files.push_back({std::move(name), false});
+        if (entry.isDirectory)
+            directories.push_back({std::move(entry.name), true});
+        else if (MatchesFilter(entry.name, patterns))
+            files.push_back({std::move(entry.name), false});
     }
     auto byName = [](const PickerEntry& a, const PickerEntry& b) { return a.name < b.name; };
     std::sort(directories.begin(), directories.end(), byName);
@@ -122,11 +116,7 @@ void Select(FilePicker& p, FilePickerMemory& memory, int index)
 
 void EnterDirectory(FilePicker& p, FilePickerMemory& memory, const fs::path& directory)
 {
-    std::error_code error;
-    fs::path target = fs::weakly_canonical(directory, error);
-    if (error)
-        target = directory;
-    memory.directory = target.string();
+    memory.directory = os::NormalPath(directory.string());
     p.message.clear();
     ReadDirectory(p, memory);
 }
@@ -142,14 +132,14 @@ PickerOutcome Activate(FilePicker& p, FilePickerMemory& memory, std::string name
     fs::path path = fs::path(name);
     if (path.is_relative())
         path = fs::path(memory.directory) / path;
-    std::error_code error;
-    if (fs::is_directory(path, error)) {
+    const os::PathKind kind = os::KindOfPath(path.string());
+    if (kind == os::PathKind::kDirectory) {
         EnterDirectory(p, memory, path);
         if (memory.name == name)
             memory.name.clear();
         return PickerOutcome::kOpen;
     }
-    if (fs::is_regular_file(path, error)) {
+    if (kind == os::PathKind::kFile) {
         // Remember the folder the file is in and its bare name for the next use.
         EnterDirectory(p, memory, path.parent_path());
         memory.name = path.filename().string();
@@ -261,8 +251,7 @@ void OpenFilePicker(FilePicker& picker, FilePickerMemory& memory,
     picker.chosen.clear();
     if (memory.filterIndex < 0 || memory.filterIndex >= int(filters.size()))
         memory.filterIndex = 0;
-    std::error_code error;
-    if (!memory.directory.empty() && !fs::is_directory(memory.directory, error))
+    if (!memory.directory.empty() && os::KindOfPath(memory.directory) != os::PathKind::kDirectory)
         memory.directory.clear();  // the remembered folder is gone: start where we are
     ReadDirectory(picker, memory);
     // Show the remembered file selected when it is still there.

@@ -31,7 +31,6 @@
 #include "platform/headless_platform.h"
 #include "shell/app.h"
 #include "shell/frame_driver.h"
-#include "shell/picker_platform.h"
 #include "shell/startup.h"
 #include "shell/window_procedure.h"
 #include "ui/menu.h"
@@ -362,7 +361,6 @@ private:
         options.trace = true;
         if (dice_.Chance(60))
             options.startFile = dice_.Pick(meshFiles_);
-        platform_.Attach(nullptr);
         app_.reset();
         pressedShown_ = 0;
         pending_.clear();
@@ -638,7 +636,7 @@ private:
     fs::path folder_;
     const TraceReader& trace_;
     HeadlessPlatform window_;
-    PickerPlatform platform_{window_};
+    HeadlessPlatform& platform_ = window_;  // the App takes its events straight from it
     std::unique_ptr<App> app_;
     std::vector<uint32_t> commandKeys_;
     std::vector<std::string> meshFiles_;

@@ -1,9 +1,7 @@
-#include "shell/picker_platform.h"
+#include "shell/open_dialog.h"
 
 #include "base/os.h"
 #include "shell/app.h"
-#include "shell/object_loading.h"
-#include "shell/window_procedure.h"
 
 bool IsTextOfKey(std::string_view text, uint32_t keyCode)
 {
@@ -18,39 +16,40 @@ bool IsTextOfKey(std::string_view text, uint32_t keyCode)
 
 bool OpeningKeyText::Takes(const WindowEvent& event)
 {
-    if (openingKey_ != 0) {
-        if (event.kind == EventKind::kText && IsTextOfKey(event.text, openingKey_)) {
-            openingKey_ = 0;
-            return false;
-        }
-        // note: text that follows a new key press is that key's: typed into the field.
-        if (event.kind == EventKind::kKeyDown)
-            openingKey_ = 0;
+    if (openingKey_ == 0)
+        return true;
+    if (event.kind == EventKind::kText && IsTextOfKey(event.text, openingKey_)) {
+        openingKey_ = 0;
+        return false;
     }
-    lastKey_ = event.kind == EventKind::kKeyDown ? event.key : 0;
+    // note: text that follows a new key press is that key's: typed into the field.
+    if (event.kind == EventKind::kKeyDown)
+        openingKey_ = 0;
     return true;
 }
 
-std::optional<std::string> PickerPlatform::ChooseFileToOpen(std::span<const FileFilter> filters)
+std::optional<std::string> ChooseFile(App& app, std::span<const FileFilter> filters)
 {
-    if (!app_ || !window_.HasWindow())
-        return window_.ChooseFileToOpen(filters);
-    keyText_.FieldOpened();
-    std::optional<std::string> chosen = RunFilePicker(*app_, filters);
-    keyText_.FieldClosed();
-    return chosen;
+    if (!app.platform.HasWindow())
+        return app.platform.ChooseFileToOpen(filters);
+    return RunFilePicker(app, filters, app.interaction.keyInHand);
 }
 
-bool PickerPlatform::PollEvent(WindowEvent& event)
+OpenResult ChooseAndReadFile(App& app, FileImage& target, std::span<const FileFilter> filters)
 {
-    while (window_.PollEvent(event))
-        if (keyText_.Takes(event))
-            return true;
-    return false;
+    const std::optional<std::string> path = ChooseFile(app, filters);
+    if (!path)
+        return {};
+    OpenResult result = ReadFileImage(target, *path);
+    if (result.outcome == OpenOutcome::kFailed)
+        app.platform.ShowMessage(kFileReadErrorText);
+    return result;
 }
 
-std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> filters)
+std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> filters,
+                                         uint32_t openingKey)
 {
+    OpeningKeyText keyText(openingKey);
     // One remembered directory, name and filter per dialog: objects and texture pictures.
     FilePickerMemory& memory =
         filters.data() == kPictureFileFilters ? app.textureDialog : app.objectDialog;
@@ -67,8 +66,10 @@ std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> f
             os::SleepMillis(8);
             continue;
         }
+        if (!keyText.Takes(event))
+            continue;
         switch (event.kind) {
-        case EventKind::kResize: HandleResize(app, event.x, event.y); continue;
+        case EventKind::kResize: ResizeWindow(app, event.x, event.y); continue;
         case EventKind::kQuit: app.quit = true; break;
         default: break;
         }

@@ -1,4 +1,4 @@
-#include "shell/picker_platform.h"
+#include "shell/open_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -62,48 +62,33 @@ WindowEvent Text(const char* text)
 
 TEST(OpeningKeyText, DropsOnlyTheTextOfTheKeyThatOpenedTheField)
 {
-    // One step: an event and whether it is taken, or the field opening / closing.
+    // The events a dialog gets after it opened, and whether each is taken.
     struct Step {
-        enum { kEvent, kOpen, kClose } what;
         WindowEvent event;
         bool taken;
     };
-    const Step open{Step::kOpen, {}, true};
-    auto take = [](WindowEvent e) { return Step{Step::kEvent, std::move(e), true}; };
-    auto drop = [](WindowEvent e) { return Step{Step::kEvent, std::move(e), false}; };
+    auto take = [](WindowEvent e) { return Step{std::move(e), true}; };
+    auto drop = [](WindowEvent e) { return Step{std::move(e), false}; };
     WindowEvent move;
     move.kind = EventKind::kMouseMove;
-    WindowEvent release;
-    release.kind = EventKind::kLeftUp;
     struct Case {
         const char* name;
+        uint32_t openingKey;
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"the opening key's letter, then the same letter typed",
-         {take(Key('N')), open, drop(Text("n")), take(Key('N')), take(Text("n"))}},
-        {"shifted, after pointer moves", {take(Key('M')), open, take(move), drop(Text("M"))}},
-        {"a new key press first: its text is typed",
-         {take(Key('X')), open, take(Key('X')), take(Text("x"))}},
-        {"only the key's own text", {take(Key('N')), open, take(Text("/")), take(Text("nn"))}},
-        {"opened by a menu click", {take(Key('N')), take(release), open, take(Text("n"))}},
-        {"the key's text already taken before the field opened",
-         {take(Key('N')), take(Text("n")), open, take(Text("n"))}},
-        {"closed before the text came",
-         {take(Key('N')), open, {Step::kClose, {}, true}, take(Text("n"))}},
+        {"the opening key's letter, then the same letter typed", 'N',
+         {drop(Text("n")), take(Key('N')), take(Text("n"))}},
+        {"shifted, after pointer moves", 'M', {take(move), drop(Text("M"))}},
+        {"a new key press first: its text is typed", 'X', {take(Key('X')), take(Text("x"))}},
+        {"only the key's own text", 'N', {take(Text("/")), take(Text("nn")), drop(Text("n"))}},
+        {"opened by a menu click: no key", 0, {take(Text("n"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OpeningKeyText filter;
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& step = c.steps[i];
-            if (step.what == Step::kOpen)
-                filter.FieldOpened();
-            else if (step.what == Step::kClose)
-                filter.FieldClosed();
-            else
-                EXPECT_EQ(filter.Takes(step.event), step.taken) << "step " << i;
-        }
+        OpeningKeyText filter(c.openingKey);
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(filter.Takes(c.steps[i].event), c.steps[i].taken) << "step " << i;
     }
 }
 
@@ -122,11 +107,11 @@ TEST(OpeningKeyText, KnowsWhichTextAKeyTypes)
 
 // N, M and X open the dialog with their press; the window then gives the key's text, which
 // must not land in the file name.
-TEST(PickerPlatform, TheKeyThatOpensTheDialogTypesNothingIntoIt)
+TEST(ChooseFile, TheKeyThatOpensTheDialogTypesNothingIntoIt)
 {
-    HeadlessPlatform window;
-    window.window = true;
-    PickerPlatform platform(window);
+    HeadlessPlatform platform;
+    platform.window = true;  // the App's own dialog runs and takes the events
+    HeadlessPlatform& window = platform;
     AppOptions options;
     options.startFile = std::string(VESKARO_DATA_DIR) + "/meshes/3ds/test1.3ds";
     std::unique_ptr<App> app = Startup(platform, options);
