@@ -1,12 +1,13 @@
 #include "formats/load_object.h"
 
-#include "mesh/rebuild.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "../mesh/mesh_fixtures.h"
+#include "mesh/rebuild.h"
 #include "format_fixtures.h"
 #include "formats/ply.h"
 #include "platform/headless_platform.h"
@@ -149,6 +150,27 @@ TEST(LoadObject, ReplacingFallsBackToTheHeartAndAFailedJoinKeepsTheObject)
     const LoadResult replaced = LoadObject(mesh, none, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
     EXPECT_EQ(replaced.failure, nullptr);
     EXPECT_EQ(mesh.faceCount, 1u);
+}
+
+TEST(LoadObject, CoordinatesNearTheFloatLimitGiveAFiniteObject)
+{
+    // The sum of 2e38 and 3e38 passes the float limit: the fit into the unit box must not
+    // turn it into infinities and NaN normals.
+    MeshData huge = Cube();
+    for (Vertex& v : huge.vertices)
+        v.x = v.x > 0 ? 3e38f : 2e38f;
+    Mesh mesh;
+    FileImages images;
+    SetImage(images.current, PlyOf(huge));
+    NullProgress progress;
+    ASSERT_TRUE(LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress).fromFile);
+    ASSERT_EQ(mesh.faceCount, 12u);
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        const Vec3 v = mesh.vertices[i], n = mesh.vertexNormals[i];
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << i;
+        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z)) << i;
+        EXPECT_NEAR(std::abs(v.x), 1.0f, 1e-5f);  // fitted into the unit box
+    }
 }
 
 TEST(LoadObject, BuildsTheChosenBuiltInObjectInsteadOfTheFile)

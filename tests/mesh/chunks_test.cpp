@@ -43,6 +43,28 @@ TEST(DetectChunks, NumbersChunksByLowestFaceAndLeavesTheLastFaceReachedAtZero)
     EXPECT_EQ(zero, 1);
 }
 
+TEST(SortFacesByChunk, TheTableAlwaysDescribesTheCurrentObject)
+{
+    // A two-cube object, then a one-cube object in the same mesh: the one-chunk object
+    // gets its own table (chunk 0 holds the one face numbered 0, chunk 1 the other 11), not
+    // the two-cube object's, which claimed 12 faces for chunk 1.
+    Mesh mesh;
+    NullProgress progress;
+    ReplaceMesh(mesh, TwoCubes().vertices, TwoCubes().faces, progress);
+    ASSERT_EQ(mesh.chunkCount, 2u);
+    ReplaceMesh(mesh, Cube().vertices, Cube().faces, progress);
+    ASSERT_EQ(mesh.chunkCount, 1u);
+    ASSERT_GE(mesh.chunkTable.size(), 2u);
+    EXPECT_EQ(mesh.chunkTable[0].faceCount, 1u);
+    EXPECT_EQ(mesh.chunkTable[1].faceCount, 11u);
+    for (uint32_t k = 0; k <= 1; ++k) {
+        const ChunkRecord& r = mesh.chunkTable[k];
+        for (uint32_t f = r.firstFace; f < r.firstFace + r.faceCount; ++f)
+            EXPECT_EQ(mesh.faceChunk[f], k) << "face " << f;
+    }
+    EXPECT_EQ(mesh.largestChunkFaces, 12u) << "one chunk is the whole object";
+}
+
 TEST(DetectChunks, KeepsDistinctLabelsPastSixteenBits)
 {
     // A soup of 70,000 separate triangles: with 16-bit labels chunk 65,537 would wrap to 1
