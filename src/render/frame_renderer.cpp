@@ -94,13 +94,16 @@ struct FaceWalk {
 
     explicit FaceWalk(const FrameContext& frame)
         : faces(frame.mesh.faces.data()),
-          viewFaceNormals(frame.settings.backfaceCulling ? frame.mesh.viewFaceNormals.data() : nullptr),
+          viewFaceNormals(frame.settings.backfaceCulling ? frame.mesh.viewFaceNormals.data()
+                                                         : nullptr),
           faceCount(frame.mesh.faceCount)
-    {
-    }
+    {}
     // A face looks away when the z of its view normal has its sign bit clear: +0 is culled,
     // -0 drawn.
-    bool Culled(uint32_t face) const { return viewFaceNormals && !std::signbit(viewFaceNormals[face].z); }
+    bool Culled(uint32_t face) const
+    {
+        return viewFaceNormals && !std::signbit(viewFaceNormals[face].z);
+    }
 };
 
 // The spot light of light 0 at one vertex: min(255, A + d B + d^32 C) per channel.
@@ -116,7 +119,8 @@ Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
     const Light& light = lights.light[0];
     Float4 c;
     for (int j = 0; j < 3; ++j)
-        c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) + d32 * float(light.colourC[j]));
+        c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) +
+                                    d32 * float(light.colourC[j]));
     c[3] = 0.0f;
     return c;
 }
@@ -219,7 +223,8 @@ void StartColour(FrameContext& frame, ShadingMode mode)
     if (frame.settings.motionBlur)
         MotionBlurFade(b.color.data(), b.width, b.height);
     else
-        Fill32(b.color.data(), size_t(b.width) * size_t(b.height), mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u);
+        Fill32(b.color.data(), size_t(b.width) * size_t(b.height),
+               mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u);
 }
 
 // The ground the planar shadow falls on ("display shadow"): the texture tiled over the
@@ -277,7 +282,8 @@ void Rasterize(FrameContext& frame, ShadingMode mode)
 uint32_t ChunkTint(uint32_t faceChunk)
 {
     const uint32_t c = faceChunk & 0xFFFF;
-    const uint32_t n = TintByte(c) | TintByte(c + 1) << 8 | TintByte(c + 2) << 16 | TintByte(c + 3) << 24;
+    const uint32_t n =
+        TintByte(c) | TintByte(c + 1) << 8 | TintByte(c + 2) << 16 | TintByte(c + 3) << 24;
     const uint32_t t = std::rotl(c + n, 4);
     return (t & 0xFFFF0000u) | ((t & 0xFF) << 8) | ((t >> 8) & 0xFF);
 }
@@ -306,8 +312,8 @@ void MotionBlurFade(uint32_t* color, int32_t width, int32_t height)
     Fill32(color + end, w, 0u);
 }
 
-void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions, DepthSpanRoutine span,
-                  const void* spanData, const DepthPrepassOptions& options)
+void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions,
+                  DepthSpanRoutine span, const void* spanData, const DepthPrepassOptions& options)
 {
     const bool scaled = kind == DepthPrepassKind::kScaled;
     const bool oneChunk = kind == DepthPrepassKind::kOneChunk;
@@ -321,7 +327,8 @@ void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions
         for (int k = 0; k < 3; ++k) {
             Vec3 v = positions[corner[k]];
             if (scaled)
-                v = Vec3{v.x * options.scale.x, v.y * options.scale.y, v.z * options.scale.z} + options.offset;
+                v = Vec3{v.x * options.scale.x, v.y * options.scale.y, v.z * options.scale.z} +
+                    options.offset;
             p[k] = ToScreenPoint(v.x, v.y);
             z[k] = v.z;
         }
@@ -379,7 +386,8 @@ void TriangleWorker(void* context, uint32_t parameter)
             const Vec3 n = normals[v];
             tri.a[k] = environment ? Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f}
                                    : Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
+            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
+                              screen[v].z, 0.0f};
         }
         rasterize(tri, targets, tint);
     }
@@ -440,7 +448,8 @@ void ClassicWorker(void* context, uint32_t parameter)
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = corner[k];
                 tri.a[k] = shades[v];
-                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
+                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
+                                  screen[v].z, 0.0f};
             }
             rasterize(tri, targets, 0);
             continue;
@@ -462,7 +471,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
 {
     FrameContext frame{buffers, mesh, view, maps, lights, settings};
     FrameResult result;
-    const ShadingMode mode = settings.shadingMode < ShadingMode::kCount ? settings.shadingMode : ShadingMode::kFur;
+    const ShadingMode mode =
+        settings.shadingMode < ShadingMode::kCount ? settings.shadingMode : ShadingMode::kFur;
 
     if (!settings.tools.bezierSelected)
         StartColour(frame, mode);
@@ -488,7 +498,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         RunHook(frame, &FrameHooks::DrawNormals);
         if (settings.submitDeformation || view.submitRequested) {
             result.submitted = true;
-            result.deformationSubmitted = SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
+            result.deformationSubmitted =
+                SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
         }
         RunHook(frame, &FrameHooks::DrawEditOverlays);
         // FIXME: the edge, chunk and vertex markers and the tessellation area are drawn

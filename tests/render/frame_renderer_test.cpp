@@ -196,7 +196,8 @@ TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
         for (size_t i = 0; i < full.size(); ++i) {
             lit += full[i] != 0;
             for (int k = 0; k < 3; ++k)
-                ASSERT_NEAR(int(small[i] >> (8 * k) & 0xFF), int(full[i] >> (8 * k) & 0xFF), 3) << "pixel " << i;
+                ASSERT_NEAR(int(small[i] >> (8 * k) & 0xFF), int(full[i] >> (8 * k) & 0xFF), 3)
+                    << "pixel " << i;
         }
         EXPECT_GT(lit, 200);
     }

@@ -421,7 +421,8 @@ TEST_F(AppTest, A3dsSaveWritesTheObjectAsSeenEvenWithoutAFrame)
 
     std::ifstream in(folder / "objectA.3ds", std::ios::binary);
     ASSERT_TRUE(in) << app->statusText;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
     Mesh saved;
     MeshFormat format;
     ASSERT_TRUE(ReadObjectFile(saved, bytes, LoadMode::kReplace, format).Ok());
@@ -432,7 +433,8 @@ TEST_F(AppTest, A3dsSaveWritesTheObjectAsSeenEvenWithoutAFrame)
         SCOPED_TRACE(i);
         const Vec3 v = saved.vertices[i];
         const float dx = v.x - float(app->view.centreX), dy = v.y - float(app->view.centreY);
-        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + v.z * v.z), std::sqrt(3.0f) * app->view.zoom, 0.5f);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + v.z * v.z), std::sqrt(3.0f) * app->view.zoom,
+                    0.5f);
     }
     // Drawn now, a frame places the vertices exactly where the file has them.
     app->commands.state[cmd::kDrawWave] = 0;
@@ -452,7 +454,8 @@ TEST_F(AppTest, AnEmptyObjectStillGoesThroughTheRenderer)
     ASSERT_EQ(app->commands[cmd::kMotionBlur], 0) << "motion blur on";
     std::fill(app->buffers.view.color.begin(), app->buffers.view.color.end(), 0x64646464u);
     RunFrame(*app);
-    const uint32_t middle = app->buffers.view.color[size_t(app->layout.viewHeight / 2) * app->layout.viewWidth + 8];
+    const uint32_t middle =
+        app->buffers.view.color[size_t(app->layout.viewHeight / 2) * app->layout.viewWidth + 8];
     EXPECT_NE(middle, 0u);
     EXPECT_NE(middle, 0x64646464u);
 }
