@@ -9,6 +9,8 @@
 #include "base/parallel.h"
 #include "mesh/mesh.h"
 #include "render/env_bump_span.h"
+#include "render/lines.h"
+#include "render/overlays.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
 #include "render/view_buffers.h"
@@ -180,6 +182,60 @@ void DrawNodes(FrameContext& frame)
         const ScreenPoint p = ToScreenPoint(s.x, s.y);
         if (p.x >= 0 && p.x < b.width && p.y >= 0 && p.y < b.height)
             b.color[size_t(p.y) * size_t(b.width) + size_t(p.x)] = 0xFFFFFFFFu;
+    }
+}
+
+// A light-map texel addressed by a view-space normal the way the line modes address it: the
+// x-derived coordinate selects the row (the triangle modes use the y-derived one).
+inline uint32_t LineLightTexel(const uint32_t* map, Vec3 n)
+{
+    const int32_t row = RoundToInt(ClampFloat(255.0f * n.x + 255.0f, 0.0f, 511.0f));
+    const int32_t column = RoundToInt(ClampFloat(255.0f * n.y + 255.0f, 0.0f, 511.0f));
+    return map[row * kLightMapSize + column];
+}
+
+// The line modes: every unique edge from vertex b to vertex a, culled by the view normal of
+// vertex a, with the mode's run and carried vectors.
+void DrawEdgeLines(FrameContext& frame, ShadingMode mode)
+{
+    const Mesh& mesh = frame.mesh;
+    ViewBuffers& b = frame.buffers;
+    // FIXME: "display shadow" darkens the planar shadow over the whole view here, with the
+    // shadows.
+    LineTarget target{b.color.data(), b.depth.data(), b.width, b.height, nullptr, 0x0000FF00u};
+    LineRun run = LineRun::kMap;
+    const uint32_t* lightMap = nullptr;
+    switch (mode) {
+    case ShadingMode::kGouraudLine:
+        run = LineRun::kGouraud;
+        lightMap = frame.lights.sphereLightMap.data();
+        break;
+    case ShadingMode::kTexturedLineEnvironment:
+        // note: the carried vector is the spot map's texel, whose blue and green bytes then
+        // address the same map.
+        lightMap = frame.lights.spotLightMap.data();
+        target.map = lightMap;
+        break;
+    case ShadingMode::kTexturedLine: target.map = frame.maps.texture.data(); break;
+    default: run = LineRun::kPlain; break;
+    }
+    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    const TexCoord* uv = mesh.texCoords.data();
+    const bool culling = frame.settings.backfaceCulling;
+    const auto carried = [&](uint32_t v) {
+        if (lightMap)
+            return ColourToFloat4(LineLightTexel(lightMap, normals[v]));
+        if (mode == ShadingMode::kTexturedLine)
+            return Float4{LimitUv(uv[v].u), LimitUv(uv[v].v), 0.0f, 0.0f};
+        return Float4{};
+    };
+    for (uint32_t e = 0; e < mesh.edgeCount; ++e) {
+        const Edge edge = mesh.edges[e];
+        if (culling && !std::signbit(normals[edge.a].z))
+            continue;
+        DrawLine(LineEndAt(screen[edge.b], carried(edge.b)),
+                 LineEndAt(screen[edge.a], carried(edge.a)), run, target);
     }
 }
 
@@ -405,7 +461,7 @@ void ClassicWorker(void* context, uint32_t parameter)
         return;
     }
     if (parameter & kLinePathBit) {
-        // FIXME: the line modes draw here, with the line drawer.
+        DrawEdgeLines(frame, job.mode);
         return;
     }
     const ScreenRegion region = job.regions[parameter & 0xFF];
@@ -502,8 +558,12 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
                 SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
         }
         RunHook(frame, &FrameHooks::DrawEditOverlays);
-        // FIXME: the edge, chunk and vertex markers and the tessellation area are drawn
-        // here, with the overlays.
+        if (settings.drawValenceEdges)
+            DrawValenceEdges(buffers, mesh, settings.markCollidedEdges);
+        if (settings.showChunks)
+            DrawChunkMarkers(buffers, mesh);
+        DrawInsideVertexMarkers(buffers, mesh);
+        // FIXME: the tessellation area is drawn here, with its tool.
     }
     RunHook(frame, &FrameHooks::DrawLateOverlays);
     return result;

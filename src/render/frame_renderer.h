@@ -62,6 +62,11 @@ struct RenderSettings {
     bool showRpShadows = false;                         // "show RP shadows"
     bool mandelbrotContent = false;                     // "texture content" is "Mandelbrot"
     bool submitDeformation = false;                     // "submit deformation"
+    bool drawValenceEdges = false;   // "draw valence edges": the border edges in green
+    bool markCollidedEdges = false;  // ... and the collided edges ("mark intersected edges",
+                                     // or the chunk operation "delete front faces in
+                                     // selected chunk")
+    bool showChunks = false;         // "show chunks": markers that pick their chunk
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;

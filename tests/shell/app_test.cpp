@@ -18,6 +18,7 @@
 #include "shell/frame_driver.h"
 #include "shell/startup.h"
 #include "shell/window_procedure.h"
+#include "ui/command_states.h"
 
 namespace {
 
@@ -349,6 +350,45 @@ TEST_F(AppTest, OpensReplacesAndJoinsFiles)
     drop.text = DataFile("meshes/3ds/test1.3ds");
     HandleEvent(*app, drop);
     EXPECT_EQ(app->mesh.faceCount, 108u);
+}
+
+TEST_F(AppTest, AClickOnAChunkMarkerPicksAndOperatesOnItsChunk)
+{
+    // test1.3ds holds nine separate objects: nine chunks, each marked at its faces.
+    platform.openAnswers.push_back(DataFile("meshes/3ds/test1.3ds"));
+    HandleKeyDown(*app, 'N');
+    ASSERT_GT(app->mesh.chunkCount, 1u);
+    SetCommandState<cmd::kShowChunks>(app->commands, OffOn::kOn);
+    const size_t W = app->layout.viewWidth;
+    // A marker pixel of the chunk with the fewest faces, and its chunk; not chunk 0 nor the
+    // last chunk, which share a part (see mesh/chunks.h).
+    const auto findMarker = [&](uint32_t& chunk) {
+        RunFrame(*app);
+        const Block<uint32_t>& pick = app->buffers.view.pick;
+        size_t best = pick.size();
+        for (size_t i = 0; i < pick.size(); ++i)
+            if (pick[i] != 0xFFFFFFFFu && pick[i] != 0 && pick[i] != app->mesh.chunkCount &&
+                (best == pick.size() || app->mesh.chunkTable[pick[i]].faceCount <
+                                            app->mesh.chunkTable[pick[best]].faceCount))
+                best = i;
+        EXPECT_LT(best, pick.size()) << "no marker";
+        chunk = best < pick.size() ? pick[best] : 0;
+        return std::pair<int32_t, int32_t>{int32_t(best % W), int32_t(best / W) + kViewTop};
+    };
+    uint32_t chunk = 0;
+    auto [x, y] = findMarker(chunk);
+    Click(x, y);
+    EXPECT_EQ(app->mesh.currentChunk, int32_t(chunk));
+
+    // With "delete chunk" chosen, a click deletes exactly the clicked chunk's faces.
+    SetCommandState<cmd::kChunkOperations>(app->commands, ChunkOperation::kDelete);
+    std::tie(x, y) = findMarker(chunk);
+    const uint32_t faces = app->mesh.faceCount, chunks = app->mesh.chunkCount;
+    const uint32_t chunkFaces = app->mesh.chunkTable[chunk].faceCount;
+    ASSERT_GT(chunkFaces, 0u);
+    Click(x, y);
+    EXPECT_EQ(app->mesh.faceCount, faces - chunkFaces);
+    EXPECT_EQ(app->mesh.chunkCount, chunks - 1);
 }
 
 TEST_F(AppTest, AFileThatCannotBeUsedGivesTheHeartAndSaysWhy)
