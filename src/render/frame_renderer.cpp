@@ -9,6 +9,8 @@
 #include "base/parallel.h"
 #include "mesh/mesh.h"
 #include "render/env_bump_span.h"
+#include "render/lines.h"
+#include "render/overlays.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
 #include "render/view_buffers.h"
@@ -94,13 +96,16 @@ struct FaceWalk {
 
     explicit FaceWalk(const FrameContext& frame)
         : faces(frame.mesh.faces.data()),
-          viewFaceNormals(frame.settings.backfaceCulling ? frame.mesh.viewFaceNormals.data() : nullptr),
+          viewFaceNormals(frame.settings.backfaceCulling ? frame.mesh.viewFaceNormals.data()
+                                                         : nullptr),
           faceCount(frame.mesh.faceCount)
-    {
-    }
+    {}
     // A face looks away when the z of its view normal has its sign bit clear: +0 is culled,
     // -0 drawn.
-    bool Culled(uint32_t face) const { return viewFaceNormals && !std::signbit(viewFaceNormals[face].z); }
+    bool Culled(uint32_t face) const
+    {
+        return viewFaceNormals && !std::signbit(viewFaceNormals[face].z);
+    }
 };
 
 // The spot light of light 0 at one vertex: min(255, A + d B + d^32 C) per channel.
@@ -116,7 +121,8 @@ Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
     const Light& light = lights.light[0];
     Float4 c;
     for (int j = 0; j < 3; ++j)
-        c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) + d32 * float(light.colourC[j]));
+        c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) +
+                                    d32 * float(light.colourC[j]));
     c[3] = 0.0f;
     return c;
 }
@@ -179,6 +185,60 @@ void DrawNodes(FrameContext& frame)
     }
 }
 
+// A light-map texel addressed by a view-space normal the way the line modes address it: the
+// x-derived coordinate selects the row (the triangle modes use the y-derived one).
+inline uint32_t LineLightTexel(const uint32_t* map, Vec3 n)
+{
+    const int32_t row = RoundToInt(ClampFloat(255.0f * n.x + 255.0f, 0.0f, 511.0f));
+    const int32_t column = RoundToInt(ClampFloat(255.0f * n.y + 255.0f, 0.0f, 511.0f));
+    return map[row * kLightMapSize + column];
+}
+
+// The line modes: every unique edge from vertex b to vertex a, culled by the view normal of
+// vertex a, with the mode's run and carried vectors.
+void DrawEdgeLines(FrameContext& frame, ShadingMode mode)
+{
+    const Mesh& mesh = frame.mesh;
+    ViewBuffers& b = frame.buffers;
+    // FIXME: "display shadow" darkens the planar shadow over the whole view here, with the
+    // shadows.
+    LineTarget target{b.color.data(), b.depth.data(), b.width, b.height, nullptr, 0x0000FF00u};
+    LineRun run = LineRun::kMap;
+    const uint32_t* lightMap = nullptr;
+    switch (mode) {
+    case ShadingMode::kGouraudLine:
+        run = LineRun::kGouraud;
+        lightMap = frame.lights.sphereLightMap.data();
+        break;
+    case ShadingMode::kTexturedLineEnvironment:
+        // note: the carried vector is the spot map's texel, whose blue and green bytes then
+        // address the same map.
+        lightMap = frame.lights.spotLightMap.data();
+        target.map = lightMap;
+        break;
+    case ShadingMode::kTexturedLine: target.map = frame.maps.texture.data(); break;
+    default: run = LineRun::kPlain; break;
+    }
+    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    const TexCoord* uv = mesh.texCoords.data();
+    const bool culling = frame.settings.backfaceCulling;
+    const auto carried = [&](uint32_t v) {
+        if (lightMap)
+            return ColourToFloat4(LineLightTexel(lightMap, normals[v]));
+        if (mode == ShadingMode::kTexturedLine)
+            return Float4{LimitUv(uv[v].u), LimitUv(uv[v].v), 0.0f, 0.0f};
+        return Float4{};
+    };
+    for (uint32_t e = 0; e < mesh.edgeCount; ++e) {
+        const Edge edge = mesh.edges[e];
+        if (culling && !std::signbit(normals[edge.a].z))
+            continue;
+        DrawLine(LineEndAt(screen[edge.b], carried(edge.b)),
+                 LineEndAt(screen[edge.a], carried(edge.a)), run, target);
+    }
+}
+
 void RunWorkers(ParallelRoutine routine, FrameJob& job, uint32_t parameterBase)
 {
     if (job.regionCount == 1)
@@ -219,7 +279,8 @@ void StartColour(FrameContext& frame, ShadingMode mode)
     if (frame.settings.motionBlur)
         MotionBlurFade(b.color.data(), b.width, b.height);
     else
-        Fill32(b.color.data(), size_t(b.width) * size_t(b.height), mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u);
+        Fill32(b.color.data(), size_t(b.width) * size_t(b.height),
+               mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u);
 }
 
 // The ground the planar shadow falls on ("display shadow"): the texture tiled over the
@@ -277,7 +338,8 @@ void Rasterize(FrameContext& frame, ShadingMode mode)
 uint32_t ChunkTint(uint32_t faceChunk)
 {
     const uint32_t c = faceChunk & 0xFFFF;
-    const uint32_t n = TintByte(c) | TintByte(c + 1) << 8 | TintByte(c + 2) << 16 | TintByte(c + 3) << 24;
+    const uint32_t n =
+        TintByte(c) | TintByte(c + 1) << 8 | TintByte(c + 2) << 16 | TintByte(c + 3) << 24;
     const uint32_t t = std::rotl(c + n, 4);
     return (t & 0xFFFF0000u) | ((t & 0xFF) << 8) | ((t >> 8) & 0xFF);
 }
@@ -306,8 +368,8 @@ void MotionBlurFade(uint32_t* color, int32_t width, int32_t height)
     Fill32(color + end, w, 0u);
 }
 
-void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions, DepthSpanRoutine span,
-                  const void* spanData, const DepthPrepassOptions& options)
+void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions,
+                  DepthSpanRoutine span, const void* spanData, const DepthPrepassOptions& options)
 {
     const bool scaled = kind == DepthPrepassKind::kScaled;
     const bool oneChunk = kind == DepthPrepassKind::kOneChunk;
@@ -321,7 +383,8 @@ void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions
         for (int k = 0; k < 3; ++k) {
             Vec3 v = positions[corner[k]];
             if (scaled)
-                v = Vec3{v.x * options.scale.x, v.y * options.scale.y, v.z * options.scale.z} + options.offset;
+                v = Vec3{v.x * options.scale.x, v.y * options.scale.y, v.z * options.scale.z} +
+                    options.offset;
             p[k] = ToScreenPoint(v.x, v.y);
             z[k] = v.z;
         }
@@ -379,7 +442,8 @@ void TriangleWorker(void* context, uint32_t parameter)
             const Vec3 n = normals[v];
             tri.a[k] = environment ? Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f}
                                    : Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
+            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
+                              screen[v].z, 0.0f};
         }
         rasterize(tri, targets, tint);
     }
@@ -397,7 +461,7 @@ void ClassicWorker(void* context, uint32_t parameter)
         return;
     }
     if (parameter & kLinePathBit) {
-        // FIXME: the line modes draw here, with the line drawer.
+        DrawEdgeLines(frame, job.mode);
         return;
     }
     const ScreenRegion region = job.regions[parameter & 0xFF];
@@ -440,7 +504,8 @@ void ClassicWorker(void* context, uint32_t parameter)
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = corner[k];
                 tri.a[k] = shades[v];
-                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale), screen[v].z, 0.0f};
+                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
+                                  screen[v].z, 0.0f};
             }
             rasterize(tri, targets, 0);
             continue;
@@ -462,7 +527,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
 {
     FrameContext frame{buffers, mesh, view, maps, lights, settings};
     FrameResult result;
-    const ShadingMode mode = settings.shadingMode < ShadingMode::kCount ? settings.shadingMode : ShadingMode::kFur;
+    const ShadingMode mode =
+        settings.shadingMode < ShadingMode::kCount ? settings.shadingMode : ShadingMode::kFur;
 
     if (!settings.tools.bezierSelected)
         StartColour(frame, mode);
@@ -488,11 +554,16 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         RunHook(frame, &FrameHooks::DrawNormals);
         if (settings.submitDeformation || view.submitRequested) {
             result.submitted = true;
-            result.deformationSubmitted = SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
+            result.deformationSubmitted =
+                SubmitViewEdits(view, mesh, settings.tools, settings.submitDeformation);
         }
         RunHook(frame, &FrameHooks::DrawEditOverlays);
-        // FIXME: the edge, chunk and vertex markers and the tessellation area are drawn
-        // here, with the overlays.
+        if (settings.drawValenceEdges)
+            DrawValenceEdges(buffers, mesh, settings.markCollidedEdges);
+        if (settings.showChunks)
+            DrawChunkMarkers(buffers, mesh);
+        DrawInsideVertexMarkers(buffers, mesh);
+        // FIXME: the tessellation area is drawn here, with its tool.
     }
     RunHook(frame, &FrameHooks::DrawLateOverlays);
     return result;

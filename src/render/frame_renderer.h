@@ -55,13 +55,18 @@ protected:
 // The command states a frame reads; the App fills it from its command table.
 struct RenderSettings {
     ShadingMode shadingMode = ShadingMode::kSpotLight;  // "displaying model"
-    bool backfaceCulling = false;   // "backface culling" (initially off)
-    bool motionBlur = false;        // "motion blur"
-    bool smallTextureMode = false;  // "small texture mode"
-    bool displayShadow = false;     // "display shadow"
-    bool showRpShadows = false;     // "show RP shadows"
-    bool mandelbrotContent = false; // "texture content" is "Mandelbrot"
-    bool submitDeformation = false; // "submit deformation"
+    bool backfaceCulling = false;                       // "backface culling" (initially off)
+    bool motionBlur = false;                            // "motion blur"
+    bool smallTextureMode = false;                      // "small texture mode"
+    bool displayShadow = false;                         // "display shadow"
+    bool showRpShadows = false;                         // "show RP shadows"
+    bool mandelbrotContent = false;                     // "texture content" is "Mandelbrot"
+    bool submitDeformation = false;                     // "submit deformation"
+    bool drawValenceEdges = false;   // "draw valence edges": the border edges in green
+    bool markCollidedEdges = false;  // ... and the collided edges ("mark intersected edges",
+                                     // or the chunk operation "delete front faces in
+                                     // selected chunk")
+    bool showChunks = false;         // "show chunks": markers that pick their chunk
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;
@@ -79,9 +84,9 @@ struct FrameContext {
 };
 
 struct FrameResult {
-    bool submitted = false;              // the view edits were written into the object
-    bool deformationSubmitted = false;   // ... with "submit deformation": switch it off and
-                                         // redraw the statistics, control area and menu
+    bool submitted = false;             // the view edits were written into the object
+    bool deformationSubmitted = false;  // ... with "submit deformation": switch it off and
+                                        // redraw the statistics, control area and menu
 };
 
 // Draws one frame. The buffers must be sized for the view; the mesh's view arrays must hold
@@ -111,12 +116,13 @@ enum class DepthPrepassKind : uint8_t {
     kOneChunk,  // only the faces of options.chunk
 };
 struct DepthPrepassOptions {
-    Vec3 scale{1.0f, 1.0f, 1.0f};    // kScaled
-    Vec3 offset{0.0f, 0.0f, 0.0f};   // kScaled
-    uint32_t chunk = 0;              // kOneChunk
+    Vec3 scale{1.0f, 1.0f, 1.0f};   // kScaled
+    Vec3 offset{0.0f, 0.0f, 0.0f};  // kScaled
+    uint32_t chunk = 0;             // kOneChunk
 };
 // Walks the faces in index order, without culling, with positions from `positions`, and
 // draws each with RasterizeDepthTriangle, passing the face index as the span's value (so
 // FlatSpan writes the number of the nearest face).
-void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions, DepthSpanRoutine span,
-                  const void* spanData, const DepthPrepassOptions& options = {});
+void DepthPrepass(const Mesh& mesh, DepthPrepassKind kind, const Vec3* positions,
+                  DepthSpanRoutine span, const void* spanData,
+                  const DepthPrepassOptions& options = {});

@@ -14,6 +14,11 @@ RenderSettings RenderSettingsFromCommands(const CommandTable& c)
     s.showRpShadows = CommandState<cmd::kShowRpShadows>(c) == OffOn::kOn;
     s.mandelbrotContent = CommandState<cmd::kTextureContent>(c) == TextureContent::kMandelbrot;
     s.submitDeformation = CommandState<cmd::kSubmitDeformation>(c) == OffOn::kOn;
+    s.drawValenceEdges = IsCommandOn<cmd::kDrawValenceEdges>(c);
+    s.markCollidedEdges =
+        IsCommandOn<cmd::kMarkIntersectedEdges>(c) ||
+        CommandState<cmd::kChunkOperations>(c) == ChunkOperation::kDeleteFrontFaces;
+    s.showChunks = IsCommandOn<cmd::kShowChunks>(c);
     s.tools.partToEdit = CommandState<cmd::kChoosePartToEdit>(c);
     s.tools.editElement = CommandState<cmd::kEditMesh>(c);
     s.tools.splinesObjects = IsCommandOn<cmd::kSplinesObjects>(c);

@@ -18,7 +18,7 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     scene.view.angleY = 17;
     scene.view.angleX = 40;
     for (bool culling : {false, true}) {
-        for (int32_t mode = 0; mode <= 8; ++mode) {
+        for (int32_t mode = 0; mode <= 14; ++mode) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " culling " << culling);
             scene.settings.shadingMode = ShadingMode(mode);
             scene.settings.backfaceCulling = culling;
@@ -28,10 +28,11 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
             scene.settings.workerCount = 0;
             scene.Render();
             ASSERT_EQ(scene.Pixels(), single);
-            // Something was drawn, and not everywhere.
+            // Something was drawn, and not everywhere (lines and nodes cover less).
             const size_t background = size_t(std::count(single.begin(), single.end(), 0u));
+            const bool thin = ModeInfo(ShadingMode(mode)).path == ModePath::kDirect;
             EXPECT_GT(background, single.size() / 4);
-            EXPECT_LT(background, single.size() * 9 / 10);
+            EXPECT_LT(background, thin ? single.size() - 50 : single.size() * 9 / 10);
         }
     }
     // The second "Flat Shading" draws as the first.
@@ -41,6 +42,42 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     scene.settings.shadingMode = ShadingMode::kFlatSecond;
     scene.Render();
     EXPECT_EQ(scene.Pixels(), flat);
+}
+
+TEST(FrameRenderer, LineModesDrawEveryUniqueEdge)
+{
+    // A cube seen at an angle: the simple line mode draws every edge in green over
+    // everything; the other line modes draw the same edges with depth, so with culling off
+    // they cover no pixel the simple lines do not; culling by vertex a's view normal drops
+    // some edges.
+    Scene scene(96, 64);
+    render_test::MakeCube(scene.mesh);
+    scene.view.angleY = 17;
+    scene.view.angleX = 40;
+    scene.settings.shadingMode = ShadingMode::kSimpleLine;
+    scene.Render();
+    const std::vector<uint32_t> simple = scene.Pixels();
+    const auto drawn = [](const std::vector<uint32_t>& p) {
+        return std::count_if(p.begin(), p.end(), [](uint32_t c) { return c != 0; });
+    };
+    EXPECT_GT(drawn(simple), 150);
+    EXPECT_EQ(std::count(simple.begin(), simple.end(), 0x0000FF00u), drawn(simple)) << "only green";
+    for (ShadingMode mode : {ShadingMode::kGouraudLine, ShadingMode::kTexturedLineEnvironment,
+                             ShadingMode::kTexturedLine}) {
+        SCOPED_TRACE(ModeInfo(mode).name);
+        scene.settings.shadingMode = mode;
+        scene.Render();
+        const std::vector<uint32_t> lines = scene.Pixels();
+        EXPECT_GT(drawn(lines), drawn(simple) / 2);
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_TRUE(lines[i] == 0 || simple[i] != 0) << "pixel " << i << " off the edges";
+    }
+    scene.settings.shadingMode = ShadingMode::kSimpleLine;
+    scene.settings.backfaceCulling = true;
+    scene.Render();
+    const std::vector<uint32_t> culled = scene.Pixels();
+    EXPECT_GT(drawn(culled), 20);
+    EXPECT_LT(drawn(culled), drawn(simple));
 }
 
 TEST(FrameRenderer, CullingDropsFacesLookingAway)
@@ -196,7 +233,8 @@ TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
         for (size_t i = 0; i < full.size(); ++i) {
             lit += full[i] != 0;
             for (int k = 0; k < 3; ++k)
-                ASSERT_NEAR(int(small[i] >> (8 * k) & 0xFF), int(full[i] >> (8 * k) & 0xFF), 3) << "pixel " << i;
+                ASSERT_NEAR(int(small[i] >> (8 * k) & 0xFF), int(full[i] >> (8 * k) & 0xFF), 3)
+                    << "pixel " << i;
         }
         EXPECT_GT(lit, 200);
     }

@@ -18,6 +18,7 @@
 #include "shell/frame_driver.h"
 #include "shell/startup.h"
 #include "shell/window_procedure.h"
+#include "ui/command_states.h"
 
 namespace {
 
@@ -351,6 +352,45 @@ TEST_F(AppTest, OpensReplacesAndJoinsFiles)
     EXPECT_EQ(app->mesh.faceCount, 108u);
 }
 
+TEST_F(AppTest, AClickOnAChunkMarkerPicksAndOperatesOnItsChunk)
+{
+    // test1.3ds holds nine separate objects: nine chunks, each marked at its faces.
+    platform.openAnswers.push_back(DataFile("meshes/3ds/test1.3ds"));
+    HandleKeyDown(*app, 'N');
+    ASSERT_GT(app->mesh.chunkCount, 1u);
+    SetCommandState<cmd::kShowChunks>(app->commands, OffOn::kOn);
+    const size_t W = app->layout.viewWidth;
+    // A marker pixel of the chunk with the fewest faces, and its chunk; not chunk 0 nor the
+    // last chunk, which share a part (see mesh/chunks.h).
+    const auto findMarker = [&](uint32_t& chunk) {
+        RunFrame(*app);
+        const Block<uint32_t>& pick = app->buffers.view.pick;
+        size_t best = pick.size();
+        for (size_t i = 0; i < pick.size(); ++i)
+            if (pick[i] != 0xFFFFFFFFu && pick[i] != 0 && pick[i] != app->mesh.chunkCount &&
+                (best == pick.size() || app->mesh.chunkTable[pick[i]].faceCount <
+                                            app->mesh.chunkTable[pick[best]].faceCount))
+                best = i;
+        EXPECT_LT(best, pick.size()) << "no marker";
+        chunk = best < pick.size() ? pick[best] : 0;
+        return std::pair<int32_t, int32_t>{int32_t(best % W), int32_t(best / W) + kViewTop};
+    };
+    uint32_t chunk = 0;
+    auto [x, y] = findMarker(chunk);
+    Click(x, y);
+    EXPECT_EQ(app->mesh.currentChunk, int32_t(chunk));
+
+    // With "delete chunk" chosen, a click deletes exactly the clicked chunk's faces.
+    SetCommandState<cmd::kChunkOperations>(app->commands, ChunkOperation::kDelete);
+    std::tie(x, y) = findMarker(chunk);
+    const uint32_t faces = app->mesh.faceCount, chunks = app->mesh.chunkCount;
+    const uint32_t chunkFaces = app->mesh.chunkTable[chunk].faceCount;
+    ASSERT_GT(chunkFaces, 0u);
+    Click(x, y);
+    EXPECT_EQ(app->mesh.faceCount, faces - chunkFaces);
+    EXPECT_EQ(app->mesh.chunkCount, chunks - 1);
+}
+
 TEST_F(AppTest, AFileThatCannotBeUsedGivesTheHeartAndSaysWhy)
 {
     const std::string quads = DataFile("meshes/lwo/cube_lwob_quads.lwo");
@@ -421,7 +461,8 @@ TEST_F(AppTest, A3dsSaveWritesTheObjectAsSeenEvenWithoutAFrame)
 
     std::ifstream in(folder / "objectA.3ds", std::ios::binary);
     ASSERT_TRUE(in) << app->statusText;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
     Mesh saved;
     MeshFormat format;
     ASSERT_TRUE(ReadObjectFile(saved, bytes, LoadMode::kReplace, format).Ok());
@@ -432,7 +473,8 @@ TEST_F(AppTest, A3dsSaveWritesTheObjectAsSeenEvenWithoutAFrame)
         SCOPED_TRACE(i);
         const Vec3 v = saved.vertices[i];
         const float dx = v.x - float(app->view.centreX), dy = v.y - float(app->view.centreY);
-        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + v.z * v.z), std::sqrt(3.0f) * app->view.zoom, 0.5f);
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + v.z * v.z), std::sqrt(3.0f) * app->view.zoom,
+                    0.5f);
     }
     // Drawn now, a frame places the vertices exactly where the file has them.
     app->commands.state[cmd::kDrawWave] = 0;
@@ -452,7 +494,8 @@ TEST_F(AppTest, AnEmptyObjectStillGoesThroughTheRenderer)
     ASSERT_EQ(app->commands[cmd::kMotionBlur], 0) << "motion blur on";
     std::fill(app->buffers.view.color.begin(), app->buffers.view.color.end(), 0x64646464u);
     RunFrame(*app);
-    const uint32_t middle = app->buffers.view.color[size_t(app->layout.viewHeight / 2) * app->layout.viewWidth + 8];
+    const uint32_t middle =
+        app->buffers.view.color[size_t(app->layout.viewHeight / 2) * app->layout.viewWidth + 8];
     EXPECT_NE(middle, 0u);
     EXPECT_NE(middle, 0x64646464u);
 }

@@ -1,0 +1,142 @@
+#include "render/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Pixel = std::pair<int32_t, int32_t>;  // (x, y)
+
+// A small view with every pixel 0 and every depth 10, and a map whose texel i holds i.
+struct LineCanvas {
+    static constexpr int32_t kWidth = 8, kHeight = 6;
+    std::vector<uint32_t> color = std::vector<uint32_t>(kWidth * kHeight + 16, 0u);
+    std::vector<float> depth = std::vector<float>(kWidth * kHeight + 16, 10.0f);
+    std::vector<uint32_t> map = std::vector<uint32_t>(512 * 512);
+
+    LineCanvas()
+    {
+        for (uint32_t i = 0; i < map.size(); ++i)
+            map[i] = i;
+    }
+    LineTarget Target()
+    {
+        return {color.data(), depth.data(), kWidth, kHeight, map.data(), 0x0000FF00u};
+    }
+    std::set<Pixel> Drawn() const
+    {
+        std::set<Pixel> drawn;
+        for (int32_t i = 0; i < kWidth * kHeight; ++i)
+            if (color[size_t(i)] != 0)
+                drawn.insert({i % kWidth, i / kWidth});
+        return drawn;
+    }
+    uint32_t& At(int32_t x, int32_t y) { return color[size_t(y * kWidth + x)]; }
+    float& DepthAt(int32_t x, int32_t y) { return depth[size_t(y * kWidth + x)]; }
+};
+
+LineEnd End(int32_t x, int32_t y, float z = 1.0f, Float4 c = Float4{}) { return {x, y, z, c}; }
+
+TEST(DrawLine, RowsAndRunsOfPlainLines)
+{
+    constexpr int32_t W = LineCanvas::kWidth;
+    constexpr int32_t kFar = 2000000000;
+    struct Case {
+        const char* name;
+        LineEnd p1, p2;
+        std::set<Pixel> expected;
+    };
+    const std::vector<Case> cases = {
+        // One run from S.x to E.x - 1, whichever end comes first.
+        {"horizontal", End(1, 2), End(5, 2), {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+        {"horizontal leftwards", End(5, 2), End(1, 2), {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+        // One pixel per row, both end rows included.
+        {"vertical", End(3, 4), End(3, 1), {{3, 1}, {3, 2}, {3, 3}, {3, 4}}},
+        {"single point", End(6, 5), End(6, 5), {{6, 5}}},
+        // A single column at x = W is outside: not the next row's first pixel, and not one
+        // past the buffer on the last row.
+        {"single column at W", End(W, 0), End(W, 5), {}},
+        // A run reaching past W is skipped whole.
+        {"run past the right edge", End(5, 3), End(W + 1, 3), {}},
+        {"run left of the view", End(-1, 3), End(3, 3), {}},
+        // Far ends: rows clipped to the view before the walk, steps in 64 bits.
+        {"vertical through the view, far ends",
+         End(3, -kFar),
+         End(3, kFar),
+         {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}}},
+        {"diagonal to a far end",
+         End(0, 0),
+         End(kFar, kFar),
+         {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {"far to the right, one row down", End(0, 1), End(kFar, 2), {}},
+        {"wholly below the view", End(0, 7), End(kFar, kFar), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineCanvas canvas;
+        DrawLine(c.p1, c.p2, LineRun::kPlain, canvas.Target());
+        EXPECT_EQ(canvas.Drawn(), c.expected);
+        for (size_t i = LineCanvas::kWidth * LineCanvas::kHeight; i < canvas.color.size(); ++i)
+            ASSERT_EQ(canvas.color[i], 0u) << "written past the view";
+    }
+}
+
+TEST(DrawLine, RunsTestAndWriteDepthExceptThePlainOne)
+{
+    // A horizontal line over columns 0..3 of row 1, depth 3 from end to end; column 1 is
+    // already nearer (2), column 2 exactly as near (3: not strictly nearer).
+    const auto prepare = [](LineCanvas& canvas) {
+        canvas.DepthAt(1, 1) = 2.0f;
+        canvas.DepthAt(2, 1) = 3.0f;
+    };
+    {
+        SCOPED_TRACE("Gouraud: colour stepped per pixel, depth tested and stored");
+        LineCanvas canvas;
+        prepare(canvas);
+        DrawLine(End(0, 1, 3.0f, Float4{4, 8, 12, 0}), End(4, 1, 3.0f, Float4{44, 88, 132, 0}),
+                 LineRun::kGouraud, canvas.Target());
+        EXPECT_EQ(canvas.At(0, 1), 0x000C0804u);
+        EXPECT_EQ(canvas.At(1, 1), 0u) << "nearer pixel kept";
+        EXPECT_EQ(canvas.At(2, 1), 0u) << "equal depth kept";
+        EXPECT_EQ(canvas.At(3, 1), 0x00664422u);  // three steps of (10, 20, 30), tested ones too
+        EXPECT_EQ(canvas.DepthAt(0, 1), 3.0f);
+        EXPECT_EQ(canvas.DepthAt(1, 1), 2.0f);
+        EXPECT_EQ(canvas.DepthAt(3, 1), 3.0f);
+    }
+    {
+        SCOPED_TRACE("map: texel at row lane 0, column lane 1");
+        LineCanvas canvas;
+        prepare(canvas);
+        DrawLine(End(0, 1, 3.0f, Float4{2, 5, 0, 0}), End(4, 1, 3.0f, Float4{2, 9, 0, 0}),
+                 LineRun::kMap, canvas.Target());
+        EXPECT_EQ(canvas.At(0, 1), 2u * 512u + 5u);
+        EXPECT_EQ(canvas.At(1, 1), 0u);
+        EXPECT_EQ(canvas.At(3, 1), 2u * 512u + 8u);
+        EXPECT_EQ(canvas.DepthAt(3, 1), 3.0f);
+    }
+    {
+        SCOPED_TRACE("plain: over everything, depth untouched");
+        LineCanvas canvas;
+        prepare(canvas);
+        DrawLine(End(0, 1, 3.0f), End(4, 1, 3.0f), LineRun::kPlain, canvas.Target());
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(canvas.At(x, 1), 0x0000FF00u) << x;
+        EXPECT_EQ(canvas.DepthAt(0, 1), 10.0f);
+        EXPECT_EQ(canvas.DepthAt(1, 1), 2.0f);
+    }
+}
+
+TEST(DrawLine, LineEndsOfFarVerticesSaturate)
+{
+    const LineEnd far = LineEndAt(Vec3{1.0e12f, -1.0e12f, 0.5f}, Float4{});
+    EXPECT_GT(far.x, 2000000000);
+    EXPECT_LT(far.y, -2000000000);
+    const LineEnd near = LineEndAt(Vec3{2.5f, 3.5f, 0.5f}, Float4{});  // ties to even
+    EXPECT_EQ(near.x, 2);
+    EXPECT_EQ(near.y, 4);
+}
+
+}  // namespace
