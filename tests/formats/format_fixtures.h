@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for the file format tests: running a reader pair on bytes built in a test, and
-// reading the shared test data.
+// reading the test data of the repository (tests/data).
 #include <gtest/gtest.h>
 
 #include <cstdint>
