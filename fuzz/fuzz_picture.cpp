@@ -5,6 +5,7 @@
 // takes; the input itself is libFuzzer's exact-size copy, so a read past it is caught.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "base/block.h"
@@ -20,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A refused picture says why and leaves every texel as it was.
         if (status.failure[0] == '\0')
             __builtin_trap();
-        for (const uint32_t texel : texture)
-            if (texel != 0xFFFFFFFFu)
-                __builtin_trap();
+        // Every texel equals its successor and the first is all ones: one compare of the
+        // block with itself shifted by a texel, far cheaper under the sanitizer than a loop.
+        if (texture[0] != 0xFFFFFFFFu ||
+            std::memcmp(texture.data(), texture.data() + 1, (texture.size() - 1) * 4) != 0)
+            __builtin_trap();
     }
     return 0;
 }
