@@ -143,7 +143,7 @@ void ConvertDirectColourPicture(std::span<uint32_t> texture, std::span<const uin
         if (bmp.bitsPerPixel == 32) {
             for (uint32_t c = 0; c < bmp.takenWidth; ++c, row += 4)
                 *(out - c) = uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16 |
-                    uint32_t(row[3]) << 24;
+                             uint32_t(row[3]) << 24;
         } else {
             for (uint32_t c = 0; c < bmp.takenWidth; ++c, row += 3)
                 *(out - c) = uint32_t(row[0]) | uint32_t(row[1]) << 8 | uint32_t(row[2]) << 16;
@@ -162,7 +162,7 @@ PictureStatus LoadTexturePicture(std::span<uint32_t> texture, std::span<const ui
             return {"RAW picture shorter than 786,432 bytes"};
         for (size_t k = 0; k < size_t(kTexelCount); ++k)
             texture[k] = uint32_t(file[3 * k]) | uint32_t(file[3 * k + 1]) << 8 |
-                uint32_t(file[3 * k + 2]) << 16;
+                         uint32_t(file[3 * k + 2]) << 16;
         return {};
     }
     BmpLayout layout;

@@ -52,14 +52,8 @@ Texels MarkedTexture()
 // the top of the picture as viewed.
 enum class Pattern { kA, kP8, kP8w, kP8c, kPal100, kP4 };
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b)
-{
-    return r << 16 | g << 8 | b;
-}
-uint32_t PaletteC(uint32_t i)
-{
-    return Rgb(17 * (i % 16), 17 * (i / 16), 255 - i);
-}
+uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+uint32_t PaletteC(uint32_t i) { return Rgb(17 * (i % 16), 17 * (i / 16), 255 - i); }
 
 uint32_t PatternColour(Pattern p, uint32_t x, uint32_t y)
 {
@@ -245,9 +239,9 @@ struct MadeBmp {
     uint16_t bits = 24;
     uint32_t compression = 0;
     uint32_t coloursUsed = 0;
-    int64_t gapBytes = 0;         // bytes between palette and pixels
-    int64_t dataOffset = -1;      // -1: right after the palette and the gap
-    Bytes pixels;                 // the stored rows, padded
+    int64_t gapBytes = 0;     // bytes between palette and pixels
+    int64_t dataOffset = -1;  // -1: right after the palette and the gap
+    Bytes pixels;             // the stored rows, padded
 };
 
 uint32_t MadeEntry(uint32_t k, bool windows)
