@@ -5,7 +5,7 @@
 #include "shell/app.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
-#include "shell/open_dialog.h"
+#include "shell/picture_loading.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -280,9 +280,7 @@ void HandleKeyDown(App& app, uint32_t keyCode)
     if (keyCode == 'M' || keyCode == 'N') {
         OpenObject(app, keyCode == 'M' ? LoadMode::kJoin : LoadMode::kReplace);
     } else if (keyCode == 'X') {
-        // FIXME: the picture is read and kept; turning it into the texture comes with the
-        // picture import.
-        ChooseAndReadFile(app, app.pictureFile, kPictureFileFilters);
+        OpenTexturePicture(app);
     } else if (keyCode == key::kEscape) {
         app.quit = true;
         app.exitCode = 0;
