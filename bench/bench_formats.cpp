@@ -88,9 +88,11 @@ void BM_LoadObjectPly(benchmark::State& state)
     images.previous.present = true;
     NullProgress progress;
     const BuiltInObjects none{};
-    LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, none, progress);  // first load
+    LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, none,
+               progress);  // first load
     for (auto _ : state) {
-        const LoadResult r = LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, none, progress);
+        const LoadResult r =
+            LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, none, progress);
         if (!r.fromFile)
             return state.SkipWithError(r.failure);
     }
@@ -101,7 +103,8 @@ void BM_LoadObjectPly(benchmark::State& state)
 void BM_DataFilePasses(benchmark::State& state)
 {
     const bool asc = state.range(0) == 1;
-    const std::vector<uint8_t> file = DataFile(asc ? "meshes/asc/spot_mapped.asc" : "meshes/3ds/cycloidal.3ds");
+    const std::vector<uint8_t> file =
+        DataFile(asc ? "meshes/asc/spot_mapped.asc" : "meshes/3ds/cycloidal.3ds");
     if (file.empty())
         return state.SkipWithError("test data not found");
     const ReaderPair reader = asc ? ReaderPair{CountAsc, ReadAsc} : ReaderPair{Count3ds, Read3ds};
@@ -112,12 +115,14 @@ void BM_DataFilePasses(benchmark::State& state)
     Block<Face> faces(counts.faceCount);
     const bool countOnly = state.range(1) == 0;
     for (auto _ : state) {
-        const ReadStatus status = countOnly ? reader.count(counts, file)
-                                            : reader.read(vertices.span(), faces.span(), file, counts);
+        const ReadStatus status = countOnly
+                                      ? reader.count(counts, file)
+                                      : reader.read(vertices.span(), faces.span(), file, counts);
         benchmark::DoNotOptimize(status);
     }
     state.SetBytesProcessed(int64_t(state.iterations() * file.size()));
-    state.SetLabel(std::string(asc ? "spot_mapped.asc " : "cycloidal.3ds ") + (countOnly ? "count" : "read"));
+    state.SetLabel(std::string(asc ? "spot_mapped.asc " : "cycloidal.3ds ") +
+                   (countOnly ? "count" : "read"));
 }
 
 // The writers on the 1,000,000-face mesh, into a block kept between runs as the save does.

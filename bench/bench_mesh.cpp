@@ -9,8 +9,8 @@
 #include "mesh/chunks.h"
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
-#include "mesh/rebuild.h"
 #include "mesh/normals.h"
+#include "mesh/rebuild.h"
 #include "mesh/vertex_cleanup.h"
 
 namespace {
@@ -53,8 +53,8 @@ void BM_RebuildMeshData(benchmark::State& state)
         RebuildMeshData(mesh, DerivedArrays::kReallocate, progress);
         freshBytes = block_service::FreshBytes() - fresh;
     }
-    state.SetLabel(std::string(Name(which)) + ", fresh memory in the last run: " +
-                   std::to_string(freshBytes >> 20) + " MiB");
+    state.SetLabel(std::string(Name(which)) +
+                   ", fresh memory in the last run: " + std::to_string(freshBytes >> 20) + " MiB");
 }
 
 void BM_RemoveUnusedVertices(benchmark::State& state)
@@ -174,23 +174,34 @@ void BM_MergeVertices(benchmark::State& state)
         state.ResumeTiming();
         MergeVertices(mesh, options, progress);
     }
-    state.SetLabel(std::to_string(vertices) + " -> " + std::to_string(mesh.vertexCount) + " vertices" +
-                   (welding ? " (d = 5)" : " (defaults)"));
+    state.SetLabel(std::to_string(vertices) + " -> " + std::to_string(mesh.vertexCount) +
+                   " vertices" + (welding ? " (d = 5)" : " (defaults)"));
 }
 
 // note: the iteration count is fixed. Steps measured between paused set-ups are short,
 // and the library's own search for an iteration count would repeat the set-up endlessly.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
-        ->DisplayAggregatesOnly(true)->UseRealTime();
+    b->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true)
+        ->UseRealTime();
 }
 
 // Sorting chunks only does something when there are several chunks: the soups.
 void Soups(benchmark::internal::Benchmark* b)
 {
-    b->Arg(3)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
-        ->DisplayAggregatesOnly(true)->UseRealTime();
+    b->Arg(3)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true)
+        ->UseRealTime();
 }
 
 }  // namespace
@@ -202,7 +213,13 @@ BENCHMARK(BM_DetectChunks)->Apply(Sizes);
 BENCHMARK(BM_SortFacesByChunk)->Apply(Sizes);
 BENCHMARK(BM_BuildEdges)->Apply(Sizes);
 BENCHMARK(BM_OptimizeChunks)->Apply(Soups);
-BENCHMARK(BM_MergeVertices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(3)->DisplayAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_MergeVertices)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -78,7 +78,8 @@ std::vector<SortPair> Records(bool random)
     std::vector<SortPair> r(n);
     std::mt19937 rng(1);
     for (size_t i = 0; i < n; ++i)
-        r[i] = {random ? uint32_t(rng() % 500'000) : uint32_t((i / 3) / 2 + (i % 3) * 7), uint32_t(i)};
+        r[i] = {random ? uint32_t(rng() % 500'000) : uint32_t((i / 3) / 2 + (i % 3) * 7),
+                uint32_t(i)};
     return r;
 }
 
@@ -107,8 +108,26 @@ void BM_StdSort(benchmark::State& s)
 
 }  // namespace
 
-BENCHMARK(BM_RadixSortPairs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ThreePhaseSort)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_StdSort)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RadixSortPairs)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ThreePhaseSort)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_StdSort)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 BENCHMARK_MAIN();

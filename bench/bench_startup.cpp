@@ -42,7 +42,8 @@ void BM_StartupToFirstFrame(benchmark::State& state)
             break;
         }
         if (first < 0)
-            first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            first = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
     }
     state.counters["first_ms"] = first;
 }

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         std::ifstream in(path, std::ios::binary);
         // Exactly the file's bytes in a heap block of their own, as libFuzzer passes them:
         // a read one byte past the end meets AddressSanitizer's redzone.
-        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
         if (!in.good() && !in.eof()) {
             std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
             return 1;

@@ -14,7 +14,8 @@ inline void ClearBit(uint8_t* bits, size_t i) { bits[i >> 3] &= uint8_t(~(1u << 
 // For workers that share one bit array: sets bit i without losing a neighbour's bit.
 inline void SetBitAtomic(uint8_t* bits, size_t i)
 {
-    std::atomic_ref<uint8_t>(bits[i >> 3]).fetch_or(uint8_t(1u << (i & 7)), std::memory_order_relaxed);
+    std::atomic_ref<uint8_t>(bits[i >> 3])
+        .fetch_or(uint8_t(1u << (i & 7)), std::memory_order_relaxed);
 }
 
 // Number of clear bits among the first bitCount bits.

@@ -53,7 +53,8 @@ struct BlockCache {
         std::lock_guard lock(mutex);
         Entry* best = nullptr;
         for (Entry& e : entries)
-            if (e.start && e.bytes >= bytes && e.bytes / 4 <= bytes && (!best || e.bytes < best->bytes))
+            if (e.start && e.bytes >= bytes && e.bytes / 4 <= bytes &&
+                (!best || e.bytes < best->bytes))
                 best = &e;
         if (!best)
             return nullptr;
@@ -163,11 +164,8 @@ void* Allocate(size_t bytes, BlockFill fill, size_t& capacityBytes)
         if (!fresh)
             std::memset(bytesPtr, 0, bytes);
         break;
-    case BlockFill::kOnes:
-        std::memset(bytesPtr, 0xFF, bytes);
-        break;
-    case BlockFill::kAny:
-        break;
+    case BlockFill::kOnes: std::memset(bytesPtr, 0xFF, bytes); break;
+    case BlockFill::kAny: break;
     }
     if (!fresh)
         std::memset(bytesPtr + bytes, 0, total - bytes);

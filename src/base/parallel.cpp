@@ -11,7 +11,7 @@
 namespace {
 // The frame and the analyses ask for 2 or 4 threads: those fit here without an allocation.
 constexpr int32_t kInlineThreads = 16;
-}
+}  // namespace
 
 int32_t ProcessorCount() { return os::ProcessorCount(); }
 
@@ -24,7 +24,8 @@ int32_t ResolveThreadCount(int32_t threadCount)
     return std::clamp(threadCount, 1, kMaxParallelThreads);
 }
 
-void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase, int32_t threadCount)
+void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase,
+                 int32_t threadCount)
 {
     const int32_t count = ResolveThreadCount(threadCount);
     if (count == 1) {

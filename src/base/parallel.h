@@ -20,7 +20,8 @@ int32_t ResolveThreadCount(int32_t threadCount);
 // Runs routine on every one of the resolved number of threads at once and returns when
 // every one has returned. A thread that cannot be started runs its share on the calling
 // thread instead, so the work is always done.
-void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase, int32_t threadCount);
+void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase,
+                 int32_t threadCount);
 
 // The same for a callable taking the combined parameter.
 template <class F>

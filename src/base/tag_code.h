@@ -17,5 +17,5 @@ constexpr TagCode MakeTag(std::string_view text)
 }
 
 namespace tags {
-inline constexpr TagCode kMax = MakeTag("max");           // as many threads as processors
+inline constexpr TagCode kMax = MakeTag("max");  // as many threads as processors
 }  // namespace tags

@@ -29,7 +29,8 @@ UnitBoxFit FitToUnitBox(std::span<Vec3> points, UnitBoxMode mode)
                  cz = (double(box.hi.z) + box.lo.z) * 0.5;
     fit.centre = {float(cx), float(cy), float(cz)};
     const double largest = std::max({double(box.hi.x) - box.lo.x, double(box.hi.y) - box.lo.y,
-                                     double(box.hi.z) - box.lo.z}) * 0.5;
+                                     double(box.hi.z) - box.lo.z}) *
+                           0.5;
     const bool scale = mode == UnitBoxMode::kMoveAndScale && largest > 0.0;
     const float factor = scale ? float(1.0 / largest) : 1.0f;
     fit.factor = factor;

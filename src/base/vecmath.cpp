@@ -30,19 +30,26 @@ Mat3 RotationMatrix(uint8_t aZ, uint8_t aY, uint8_t aX)
     const SinCosPair a = SinCos(ByteAngleRadians(aZ));
     const SinCosPair b = SinCos(ByteAngleRadians(aY));
     const SinCosPair c = SinCos(ByteAngleRadians(aX));
+    // clang-format off: one matrix row per line
     return {{
-        a.cos * b.cos, a.sin * b.cos, -b.sin,
-        a.cos * b.sin * c.sin - a.sin * c.cos, a.sin * b.sin * c.sin + a.cos * c.cos, b.cos * c.sin,
-        a.cos * b.sin * c.cos + a.sin * c.sin, a.sin * b.sin * c.cos - a.cos * c.sin, b.cos * c.cos,
+        a.cos * b.cos,
+        a.sin * b.cos,
+        -b.sin,
+        a.cos * b.sin * c.sin - a.sin * c.cos,
+        a.sin * b.sin * c.sin + a.cos * c.cos,
+        b.cos * c.sin,
+        a.cos * b.sin * c.cos + a.sin * c.sin,
+        a.sin * b.sin * c.cos - a.cos * c.sin,
+        b.cos * c.cos,
     }};
+    // clang-format on
 }
 
 Mat3 IdentityMatrix3() { return {{1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
 
 Vec3 TransformVector(const Mat3& m, Vec3 v)
 {
-    return {v.x * m.m[0] + v.y * m.m[3] + v.z * m.m[6],
-            v.x * m.m[1] + v.y * m.m[4] + v.z * m.m[7],
+    return {v.x * m.m[0] + v.y * m.m[3] + v.z * m.m[6], v.x * m.m[1] + v.y * m.m[4] + v.z * m.m[7],
             v.x * m.m[2] + v.y * m.m[5] + v.z * m.m[8]};
 }
 

@@ -6,18 +6,18 @@
 
 enum class EventKind : uint8_t {
     kNone,
-    kQuit,       // the window was closed
-    kKeyDown,    // key: a key code of the shortcut table (letters 'A'..'Z', F1 0x70, ...)
-    kText,       // text: typed characters (UTF-8), for text fields
+    kQuit,     // the window was closed
+    kKeyDown,  // key: a key code of the shortcut table (letters 'A'..'Z', F1 0x70, ...)
+    kText,     // text: typed characters (UTF-8), for text fields
     kMouseMove,
     kLeftDown,
     kLeftUp,
     kRightDown,
     kRightUp,
-    kWheel,      // wheel: 120 per notch, positive away from the user
-    kResize,     // x, y: the new client width and height
-    kDropFile,   // text: the path of a file dropped on the window
-    kExposed,    // the window must be painted again
+    kWheel,     // wheel: 120 per notch, positive away from the user
+    kResize,    // x, y: the new client width and height
+    kDropFile,  // text: the path of a file dropped on the window
+    kExposed,   // the window must be painted again
 };
 
 struct WindowEvent {

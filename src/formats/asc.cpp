@@ -15,8 +15,7 @@ class TextScan {
 public:
     explicit TextScan(std::span<const uint8_t> file)
         : begin_(reinterpret_cast<const char*>(file.data())), end_(begin_ + file.size()), p_(begin_)
-    {
-    }
+    {}
     bool Ok() const { return ok_; }
     const char* Cursor() const { return p_; }
     void MoveTo(const char* p) { p_ = p; }
@@ -106,8 +105,8 @@ ReadStatus CountAsc(MeshCounts& counts, std::span<const uint8_t> file)
     return {};
 }
 
-ReadStatus ReadAsc(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts)
+ReadStatus ReadAsc(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts)
 {
     TextScan scan(file);
     int64_t ignoredV = 0, ignoredF = 0;
@@ -144,8 +143,7 @@ ReadStatus ReadAsc(std::span<Vertex> vertices, std::span<Face> faces,
     return CheckMeshPart(vertices.first(counts.vertexCount), faces.first(counts.faceCount));
 }
 
-size_t FormatAsc(Block<uint8_t>& out, std::span<const Vertex> vertices,
-                 std::span<const Face> faces)
+size_t FormatAsc(Block<uint8_t>& out, std::span<const Vertex> vertices, std::span<const Face> faces)
 {
     // Size the block for the widest coordinate actually present: the integer digits of the
     // largest magnitude, a sign, the point and seven fraction digits.

@@ -17,8 +17,8 @@ ReadStatus CountAsc(MeshCounts& counts, std::span<const uint8_t> file);
 // Read pass: after the counts, the next "Vert" (the list heading), then for each vertex the
 // next "Vert" and the numbers after the next "X", "Y" and "Z"; then the next "Face" (the list
 // heading), then for each face the next "Face", its number, and the next three numbers.
-ReadStatus ReadAsc(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts);
+ReadStatus ReadAsc(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts);
 
 // Builds the text of the object (CR LF line ends, coordinates with at most 7 truncated
 // fraction digits) into `out`, sized here; returns its length in bytes.

@@ -52,7 +52,8 @@ public:
     // The bytes at the cursor equal `tag` (the cursor does not move).
     bool At(std::string_view tag) const
     {
-        return tag.size() <= Remaining() && std::memcmp(bytes_.data() + pos_, tag.data(), tag.size()) == 0;
+        return tag.size() <= Remaining() &&
+               std::memcmp(bytes_.data() + pos_, tag.data(), tag.size()) == 0;
     }
     // `count` bytes from the cursor, then the cursor moves past them; empty on failure.
     std::span<const uint8_t> Bytes(uint64_t count)

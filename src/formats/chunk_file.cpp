@@ -11,6 +11,7 @@ size_t FormatChunkFile(Block<uint8_t>& out, std::span<const uint32_t> faceChunk,
     for (uint32_t chunk : faceChunk)
         p = PutU16(p, uint16_t(chunk));
     for (const ChunkRecord& r : chunkTable)
-        p = PutU32(PutU32(PutU32(PutU32(p, r.faceCount), r.vertexCount), r.firstVertex), r.firstFace);
+        p = PutU32(PutU32(PutU32(PutU32(p, r.faceCount), r.vertexCount), r.firstVertex),
+                   r.firstFace);
     return size;
 }

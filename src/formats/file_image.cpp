@@ -22,7 +22,8 @@ OpenResult ReadFileImage(FileImage& target, const std::string& path)
     return result;
 }
 
-OpenResult OpenAndReadFile(FileImage& target, Platform& platform, std::span<const FileFilter> filters)
+OpenResult OpenAndReadFile(FileImage& target, Platform& platform,
+                           std::span<const FileFilter> filters)
 {
     const std::optional<std::string> path = platform.ChooseFileToOpen(filters);
     if (!path)

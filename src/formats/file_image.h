@@ -28,12 +28,17 @@ struct FileImages {
 
 // The dialog filter lists, in the order the dialog shows them.
 inline constexpr FileFilter kObjectFileFilters[] = {
-    {"3d Studio objects (*.3ds)", "*.3ds"}, {"3d Studio objects (*.asc)", "*.asc"},
-    {"Stanford binary objects (*.ply)", "*.ply"}, {"md2 objects (*.md2)", "*.md2"},
-    {"lwo objects (*.lwo)", "*.lwo"}, {"All files (*.*)", "*.*"},
+    {"3d Studio objects (*.3ds)", "*.3ds"},
+    {"3d Studio objects (*.asc)", "*.asc"},
+    {"Stanford binary objects (*.ply)", "*.ply"},
+    {"md2 objects (*.md2)", "*.md2"},
+    {"lwo objects (*.lwo)", "*.lwo"},
+    {"All files (*.*)", "*.*"},
 };
 inline constexpr FileFilter kPictureFileFilters[] = {
-    {"bmp file (*.bmp)", "*.bmp"}, {"raw file 512X512 (*.raw)", "*.raw"}, {"All files (*.*)", "*.*"},
+    {"bmp file (*.bmp)", "*.bmp"},
+    {"raw file 512X512 (*.raw)", "*.raw"},
+    {"All files (*.*)", "*.*"},
 };
 
 // The message shown when a chosen file cannot be read.
@@ -55,4 +60,5 @@ OpenResult ReadFileImage(FileImage& target, const std::string& path);
 // cancelled dialog changes nothing. A file that cannot be opened, sized or read (or is
 // empty) shows "File read error. " through the platform and leaves `target` as it was, so
 // the caller goes on with the image it had.
-OpenResult OpenAndReadFile(FileImage& target, Platform& platform, std::span<const FileFilter> filters);
+OpenResult OpenAndReadFile(FileImage& target, Platform& platform,
+                           std::span<const FileFilter> filters);

@@ -54,12 +54,14 @@ MeshFormat RecogniseFormat(std::span<const uint8_t> file)
 
 const char* MeshFormatName(MeshFormat format)
 {
-    return kFormatNames[size_t(format) <= size_t(MeshFormat::kCount) ? size_t(format) : size_t(MeshFormat::kCount)];
+    return kFormatNames[size_t(format) <= size_t(MeshFormat::kCount) ? size_t(format)
+                                                                     : size_t(MeshFormat::kCount)];
 }
 
 ReaderPair ReaderFor(MeshFormat format) { return kReaders[size_t(format)]; }
 
-ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode, MeshFormat& format)
+ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode,
+                          MeshFormat& format)
 {
     format = RecogniseFormat(file);
     if (format == MeshFormat::kUnknown)
@@ -98,7 +100,8 @@ ReadStatus LoadObjectFile(Mesh& mesh, const std::string& path, Progress& progres
     FileImage image;
     const OpenResult opened = ReadFileImage(image, path);
     if (opened.outcome != OpenOutcome::kRead)
-        return ReadStatus::Fail(opened.status == os::FileStatus::kOk || opened.status == os::FileStatus::kUnreadable
+        return ReadStatus::Fail(opened.status == os::FileStatus::kOk ||
+                                        opened.status == os::FileStatus::kUnreadable
                                     ? "file cannot be read or is empty"
                                     : os::FileStatusText(opened.status));
     MeshFormat format = MeshFormat::kUnknown;
@@ -112,10 +115,11 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
                       const BuiltInObjects& builtIns, Progress& progress)
 {
     LoadResult result;
-    FileImage* image = images.current.present ? &images.current
+    FileImage* image = images.current.present    ? &images.current
                        : images.previous.present ? &images.previous
                                                  : nullptr;
-    const ObjectSource effective = image ? source : (source == ObjectSource::kFile ? ObjectSource::kHeart : source);
+    const ObjectSource effective =
+        image ? source : (source == ObjectSource::kFile ? ObjectSource::kHeart : source);
 
     if (mode == LoadMode::kJoin && source == ObjectSource::kFile) {
         // A join adds to the object the user has: when there is nothing usable to add, the
@@ -153,7 +157,8 @@ LoadResult LoadObject(Mesh& mesh, FileImages& images, LoadMode mode, ObjectSourc
         else
             useHeart = true;
     } else if (effective == ObjectSource::kFile) {
-        const ReadStatus status = ReadObjectFile(mesh, image->Bytes(), LoadMode::kReplace, result.format);
+        const ReadStatus status =
+            ReadObjectFile(mesh, image->Bytes(), LoadMode::kReplace, result.format);
         result.fromFile = status.Ok();
         result.failure = status.failure;
         useHeart = !status.Ok();

@@ -20,7 +20,7 @@ enum class MeshFormat : uint8_t { k3ds, kPly, kAsc, kLwo, kMd2, kCount, kUnknown
 // "IDP2" MD2, which need all four bytes.
 MeshFormat RecogniseFormat(std::span<const uint8_t> file);
 const char* MeshFormatName(MeshFormat format);  // "3DS", "PLY", ...
-ReaderPair ReaderFor(MeshFormat format);         // format must be known
+ReaderPair ReaderFor(MeshFormat format);        // format must be known
 
 enum class LoadMode : uint8_t {
     kReplace,  // the new object replaces the current one
@@ -53,7 +53,8 @@ struct LoadResult {
 // arrays through JoinMesh. Does not rebuild. On failure in join mode the mesh is as it was;
 // in replace mode its arrays are allocated for the counts but hold no usable object (the
 // caller replaces it).
-ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode, MeshFormat& format);
+ReadStatus ReadObjectFile(Mesh& mesh, std::span<const uint8_t> file, LoadMode mode,
+                          MeshFormat& format);
 
 // The command-line modes' load: reads the named file, recognises and reads it as the
 // viewer does, and rebuilds the mesh. No heart stands in: on failure the reason is

@@ -7,7 +7,7 @@
 namespace {
 
 struct LwoLayout {
-    size_t pointData = 0;    // first byte of the PNTS data
+    size_t pointData = 0;  // first byte of the PNTS data
     uint32_t pointCount = 0;
     size_t polygonData = 0;  // first byte of the POLS data
     uint32_t polygonBytes = 0;
@@ -41,7 +41,8 @@ ReadStatus FindChunks(LwoLayout& layout, std::span<const uint8_t> file)
         return ReadStatus::Fail("LWO points lie outside the file.");
     layout.pointData = in.Position();
     layout.pointCount = pointBytes / 12;
-    const size_t polygons = FindTag(file, "POLS", layout.pointData + size_t(layout.pointCount) * 12, 2);
+    const size_t polygons =
+        FindTag(file, "POLS", layout.pointData + size_t(layout.pointCount) * 12, 2);
     if (polygons == std::string_view::npos)
         return ReadStatus::Fail("LWO file has no polygons.");
     in.Seek(polygons + 4);
@@ -67,8 +68,8 @@ ReadStatus CountLwo(MeshCounts& counts, std::span<const uint8_t> file)
     return {};
 }
 
-ReadStatus ReadLwo(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts)
+ReadStatus ReadLwo(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts)
 {
     LwoLayout layout;
     const ReadStatus status = FindChunks(layout, file);

@@ -12,5 +12,5 @@
 ReadStatus CountLwo(MeshCounts& counts, std::span<const uint8_t> file);
 
 // Read pass: the points, then the polygons; a corner count other than 3 fails.
-ReadStatus ReadLwo(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts);
+ReadStatus ReadLwo(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts);

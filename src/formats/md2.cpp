@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr size_t kTriangleBytes = 12;    // three vertex and three texture indices
-constexpr size_t kFrameHeaderBytes = 40; // scale, translate, 16-byte name
-constexpr size_t kFrameVertexBytes = 4;  // x, y, z, normal index
+constexpr size_t kTriangleBytes = 12;     // three vertex and three texture indices
+constexpr size_t kFrameHeaderBytes = 40;  // scale, translate, 16-byte name
+constexpr size_t kFrameVertexBytes = 4;   // x, y, z, normal index
 
 struct Md2Layout {
     int32_t vertexCount, faceCount, triangleOffset, frameOffset;
@@ -57,14 +57,15 @@ ReadStatus CountMd2(MeshCounts& counts, std::span<const uint8_t> file)
     return {};
 }
 
-ReadStatus ReadMd2(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts)
+ReadStatus ReadMd2(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts)
 {
     Md2Layout layout;
     const ReadStatus status = ReadLayout(layout, file);
     if (!status.Ok())
         return status;
-    if (uint32_t(layout.vertexCount) != counts.vertexCount || uint32_t(layout.faceCount) != counts.faceCount)
+    if (uint32_t(layout.vertexCount) != counts.vertexCount ||
+        uint32_t(layout.faceCount) != counts.faceCount)
         return ReadStatus::Fail("MD2 file changed between passes.");
 
     ByteReader in(file);
@@ -81,7 +82,8 @@ ReadStatus ReadMd2(std::span<Vertex> vertices, std::span<Face> faces,
     for (uint32_t i = 0; i < counts.vertexCount; ++i) {
         const float x = in.U8(), y = in.U8(), z = in.U8();
         in.Skip(1);  // normal index
-        vertices[i] = {x * scale.x + translate.x, y * scale.y + translate.y, z * scale.z + translate.z};
+        vertices[i] = {x * scale.x + translate.x, y * scale.y + translate.y,
+                       z * scale.z + translate.z};
     }
     if (!in.Ok())
         return ReadStatus::Fail("MD2 file is cut short.");

@@ -11,5 +11,5 @@ ReadStatus CountMd2(MeshCounts& counts, std::span<const uint8_t> file);
 
 // Read pass: the triangles' vertex indices (texture indices skipped) and the first frame's
 // vertices, each byte coordinate times the frame's scale plus its translation.
-ReadStatus ReadMd2(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts);
+ReadStatus ReadMd2(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts);

@@ -92,7 +92,8 @@ ReadStatus CopyRecords(std::span<Vertex> vertices, std::span<Face> faces, const 
         Face face;
         std::memcpy(&face, f + 1, 12);
         if constexpr (kBig)
-            face = {__builtin_bswap32(face.a), __builtin_bswap32(face.b), __builtin_bswap32(face.c)};
+            face = {__builtin_bswap32(face.a), __builtin_bswap32(face.b),
+                    __builtin_bswap32(face.c)};
         largestA = std::max(largestA, face.a);
         largestB = std::max(largestB, face.b);
         largestC = std::max(largestC, face.c);
@@ -140,7 +141,8 @@ ReadStatus CountPly(MeshCounts& counts, std::span<const uint8_t> file)
         faceCount > kMaxFileElements)
         return ReadStatus::Fail("PLY counts out of range.");
     // Both counts are below 2^28, so the sizes cannot overflow 64 bits.
-    if (uint64_t(vertexCount) * kVertexBytes + uint64_t(faceCount) * kFaceBytes > text.size() - data)
+    if (uint64_t(vertexCount) * kVertexBytes + uint64_t(faceCount) * kFaceBytes >
+        text.size() - data)
         return ReadStatus::Fail("PLY file is shorter than its header says.");
     counts.vertexCount = uint32_t(vertexCount);
     counts.faceCount = uint32_t(faceCount);
@@ -148,8 +150,8 @@ ReadStatus CountPly(MeshCounts& counts, std::span<const uint8_t> file)
     return {};
 }
 
-ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts)
+ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts)
 {
     const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
     const size_t data = DataStart(text);
@@ -160,7 +162,8 @@ ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces,
     // The data may end exactly at the end of the file, as the writer leaves it.
     if (!in.Has(counts.vertexCount, kVertexBytes))
         return ReadStatus::Fail("PLY file is shorter than its header says.");
-    const std::span<const uint8_t> vertexBytes = in.Bytes(uint64_t(counts.vertexCount) * kVertexBytes);
+    const std::span<const uint8_t> vertexBytes =
+        in.Bytes(uint64_t(counts.vertexCount) * kVertexBytes);
     if (!in.Has(counts.faceCount, kFaceBytes))
         return ReadStatus::Fail("PLY file is shorter than its header says.");
     const uint8_t* f = in.Bytes(uint64_t(counts.faceCount) * kFaceBytes).data();
@@ -170,16 +173,17 @@ ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces,
                : CopyRecords<false>(vertices, faces, vertexBytes.data(), f, counts);
 }
 
-size_t FormatPly(Block<uint8_t>& out, std::span<const Vertex> vertices,
-                 std::span<const Face> faces)
+size_t FormatPly(Block<uint8_t>& out, std::span<const Vertex> vertices, std::span<const Face> faces)
 {
     out.Reset(600 + kVertexBytes * vertices.size() + kFaceBytes * faces.size(), BlockFill::kAny);
     uint8_t* p = out.data();
     char number[kMaxUnsignedChars];
     p = PutText(p, "ply\nformat binary_little_endian 1.0\nelement vertex ");
-    p = PutText(p, std::string_view(number, size_t(FormatUnsigned(number, uint32_t(vertices.size())) - number)));
+    p = PutText(p, std::string_view(
+                       number, size_t(FormatUnsigned(number, uint32_t(vertices.size())) - number)));
     p = PutText(p, "\nproperty float x\nproperty float y\nproperty float z\nelement face ");
-    p = PutText(p, std::string_view(number, size_t(FormatUnsigned(number, uint32_t(faces.size())) - number)));
+    p = PutText(p, std::string_view(
+                       number, size_t(FormatUnsigned(number, uint32_t(faces.size())) - number)));
     p = PutText(p, "\nproperty list uchar int vertex_indices\nend_header\n");
     static_assert(std::endian::native == std::endian::little, "records are copied as stored");
     CopyElements(reinterpret_cast<Vertex*>(p), vertices.data(), vertices.size());

@@ -16,8 +16,8 @@ ReadStatus CountPly(MeshCounts& counts, std::span<const uint8_t> file);
 
 // Read pass: copies the vertices (byte-reversed for big-endian files) and the faces, whose
 // corner count byte must be 3: faces of another size would shift every later record.
-ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts);
+ReadStatus ReadPly(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts);
 
 // Builds the little-endian file into `out`; returns its length.
 size_t FormatPly(Block<uint8_t>& out, std::span<const Vertex> vertices,

@@ -55,8 +55,8 @@ size_t WriteChunkFile(Block<uint8_t>& out, const SaveSource& s)
 }
 
 using MeshWriter = size_t (*)(Block<uint8_t>&, const SaveSource&);
-constexpr MeshWriter kMeshWriters[] = {Write3ds, WriteStl, WritePly, WriteAsc, WriteChunkFile,
-                                       nullptr, nullptr};
+constexpr MeshWriter kMeshWriters[] = {Write3ds,       WriteStl, WritePly, WriteAsc,
+                                       WriteChunkFile, nullptr,  nullptr};
 static_assert(std::size(kMeshWriters) == size_t(SaveFormat::kCount));
 
 }  // namespace
@@ -87,9 +87,11 @@ SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const SaveSour
         result.text = "Nothing to save as " + result.fileName;
         return result;
     }
-    const std::string path = directory.empty() ? result.fileName : directory + "/" + result.fileName;
+    const std::string path =
+        directory.empty() ? result.fileName : directory + "/" + result.fileName;
     result.status = os::WriteWholeFile(path, {bytes.data(), length});
     result.text = result.Ok() ? "Saved " + result.fileName
-                              : "Save failed: " + result.fileName + " (" + os::FileStatusText(result.status) + ")";
+                              : "Save failed: " + result.fileName + " (" +
+                                    os::FileStatusText(result.status) + ")";
     return result;
 }

@@ -17,8 +17,8 @@ constexpr uint16_t kFaceList = 0x4120;
 constexpr size_t kHeaderBytes = 6;
 
 struct Chunk {
-    size_t start = 0;     // offset of the header
-    size_t end = 0;       // one past the last byte, inside the parent
+    size_t start = 0;  // offset of the header
+    size_t end = 0;    // one past the last byte, inside the parent
     size_t DataStart() const { return start + kHeaderBytes; }
 };
 
@@ -27,7 +27,8 @@ enum class Search : uint8_t { kFound, kAbsent, kMalformed };
 // Looks for the chunk `id` among the sibling chunks from `from` to `parentEnd`. A header
 // whose length is shorter than a header or reaches past the parent is malformed: nothing
 // behind it can be located.
-Search FindChunk(std::span<const uint8_t> file, size_t from, size_t parentEnd, uint16_t id, Chunk& out)
+Search FindChunk(std::span<const uint8_t> file, size_t from, size_t parentEnd, uint16_t id,
+                 Chunk& out)
 {
     size_t pos = from;
     while (pos < parentEnd && parentEnd - pos >= kHeaderBytes) {
@@ -85,7 +86,8 @@ ReadStatus Walk(std::span<const uint8_t> file, MeshCounts& totals, const Destina
                 break;
             if (meshFound == Search::kAbsent)
                 continue;
-            const Search vertexFound = FindChunk(file, mesh.DataStart(), mesh.end, kVertexList, vertexList);
+            const Search vertexFound =
+                FindChunk(file, mesh.DataStart(), mesh.end, kVertexList, vertexList);
             if (vertexFound == Search::kMalformed)
                 break;
             if (vertexFound == Search::kAbsent)
@@ -99,7 +101,8 @@ ReadStatus Walk(std::span<const uint8_t> file, MeshCounts& totals, const Destina
 
             uint32_t m = 0;
             size_t faceData = 0;
-            const Search faceFound = FindChunk(file, mesh.DataStart(), mesh.end, kFaceList, faceList);
+            const Search faceFound =
+                FindChunk(file, mesh.DataStart(), mesh.end, kFaceList, faceList);
             if (faceFound == Search::kMalformed)
                 break;
             if (faceFound == Search::kFound) {
@@ -154,8 +157,8 @@ ReadStatus Count3ds(MeshCounts& counts, std::span<const uint8_t> file)
     return Walk(file, counts, nullptr);
 }
 
-ReadStatus Read3ds(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts)
+ReadStatus Read3ds(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts)
 {
     const Destination dest{vertices.data(), faces.data(), counts.vertexCount, counts.faceCount};
     MeshCounts found;
@@ -175,8 +178,8 @@ uint8_t* PutChunkHeader(uint8_t* p, uint16_t id, uint32_t length)
 }
 
 // One object block: empty name, triangle mesh, vertex list, face list. Returns the end.
-uint8_t* PutObject(uint8_t* p, const Vec3* positions, uint32_t vertexCount,
-                   const Face* faces, uint32_t faceCount, const uint32_t* localIndex)
+uint8_t* PutObject(uint8_t* p, const Vec3* positions, uint32_t vertexCount, const Face* faces,
+                   uint32_t faceCount, const uint32_t* localIndex)
 {
     const uint32_t vertexChunk = 8 + 12 * vertexCount;
     const uint32_t faceChunk = 8 + 8 * faceCount;
@@ -271,14 +274,14 @@ FaceOrder OrderFacesByPart(size_t vertexCount, std::span<const Face> faces)
 // the order its faces first use them.
 class BlockWriter {
 public:
-    BlockWriter(std::span<const Vec3> positions, std::span<const Face> faces, const Block<uint32_t>& order)
+    BlockWriter(std::span<const Vec3> positions, std::span<const Face> faces,
+                const Block<uint32_t>& order)
         : positions_(positions), faces_(faces), order_(order),
           localIndex_(positions.size(), BlockFill::kOnes),
           blockVertices_(kTdsMaxObjectElements + 3, BlockFill::kAny),
           blockPositions_(kTdsMaxObjectElements + 3, BlockFill::kAny),
           blockFaces_(kTdsMaxObjectElements, BlockFill::kAny)
-    {
-    }
+    {}
 
     // One object block of the faces order[begin .. end), which must fit the 16-bit counts.
     uint8_t* Put(uint8_t* p, size_t begin, size_t end)
@@ -286,7 +289,8 @@ public:
         uint32_t used = 0;
         for (size_t i = begin; i < end; ++i)
             blockFaces_[i - begin] = Localise(faces_[order_[i]], used);
-        p = PutObject(p, blockPositions_.data(), used, blockFaces_.data(), uint32_t(end - begin), nullptr);
+        p = PutObject(p, blockPositions_.data(), used, blockFaces_.data(), uint32_t(end - begin),
+                      nullptr);
         Forget(used);
         return p;
     }
@@ -300,9 +304,10 @@ public:
             size_t last = begin;
             for (; last < end && last - begin < kTdsMaxObjectElements; ++last) {
                 const Face f = faces_[order_[last]];
-                const uint32_t fresh = uint32_t(localIndex_[f.a] == kDeletedIndex) +
-                                       uint32_t(localIndex_[f.b] == kDeletedIndex && f.b != f.a) +
-                                       uint32_t(localIndex_[f.c] == kDeletedIndex && f.c != f.a && f.c != f.b);
+                const uint32_t fresh =
+                    uint32_t(localIndex_[f.a] == kDeletedIndex) +
+                    uint32_t(localIndex_[f.b] == kDeletedIndex && f.b != f.a) +
+                    uint32_t(localIndex_[f.c] == kDeletedIndex && f.c != f.a && f.c != f.b);
                 if (used + fresh > kTdsMaxObjectElements)
                     break;
                 blockFaces_[last - begin] = Localise(f, used);
@@ -311,7 +316,8 @@ public:
                 Forget(used);  // the remainder stays open; Put numbers it again
                 return {begin, used};
             }
-            p = PutObject(p, blockPositions_.data(), used, blockFaces_.data(), uint32_t(last - begin), nullptr);
+            p = PutObject(p, blockPositions_.data(), used, blockFaces_.data(),
+                          uint32_t(last - begin), nullptr);
             Forget(used);
             begin = last;
         }
@@ -357,7 +363,8 @@ size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span
         out.Reset(size, BlockFill::kAny);
         uint8_t* p = PutChunkHeader(out.data(), kMainChunk, uint32_t(size));
         p = PutChunkHeader(p, kEditorChunk, uint32_t(size - 6));
-        p = PutObject(p, positions.data(), uint32_t(vertexCount), faces.data(), uint32_t(faceCount), nullptr);
+        p = PutObject(p, positions.data(), uint32_t(vertexCount), faces.data(), uint32_t(faceCount),
+                      nullptr);
         return size_t(p - out.data());
     }
 
@@ -369,7 +376,8 @@ size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span
     // the vertices its faces use.
     const FaceOrder order = OrderFacesByPart(vertexCount, faces);
     const uint64_t blockBound = 2 * (faceCount / (kTdsMaxObjectElements / 3)) + 4;
-    const uint64_t bound = 12 + 41 * blockBound + 36 * uint64_t(faceCount) + 8 * uint64_t(faceCount);
+    const uint64_t bound =
+        12 + 41 * blockBound + 36 * uint64_t(faceCount) + 8 * uint64_t(faceCount);
     if (bound > UINT32_MAX)
         return 0;
     out.Reset(size_t(bound), BlockFill::kAny);
@@ -377,7 +385,7 @@ size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span
     uint8_t* p = start + 12;  // main and editor headers are written last, when sizes are known
 
     BlockWriter writer(positions, faces, order.faces);
-    size_t blockBegin = 0;   // the open block is order.faces[blockBegin .. at)
+    size_t blockBegin = 0;  // the open block is order.faces[blockBegin .. at)
     uint32_t blockVertices = 0;
     size_t at = 0;
     for (size_t part = 0; part < order.partCount; ++part) {
@@ -404,6 +412,7 @@ size_t Format3ds(Block<uint8_t>& out, std::span<const Vec3> positions, std::span
     if (at > blockBegin)
         p = writer.Put(p, blockBegin, at);
     const size_t size = size_t(p - start);
-    PutChunkHeader(PutChunkHeader(start, kMainChunk, uint32_t(size)), kEditorChunk, uint32_t(size - 6));
+    PutChunkHeader(PutChunkHeader(start, kMainChunk, uint32_t(size)), kEditorChunk,
+                   uint32_t(size - 6));
     return size;
 }

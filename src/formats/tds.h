@@ -18,8 +18,8 @@ ReadStatus Count3ds(MeshCounts& counts, std::span<const uint8_t> file);
 
 // Read pass: the same walk, copying the vertices and the faces, each face's indices raised
 // by the vertices of all earlier object blocks so they index the joined arrays.
-ReadStatus Read3ds(std::span<Vertex> vertices, std::span<Face> faces,
-                   std::span<const uint8_t> file, const MeshCounts& counts);
+ReadStatus Read3ds(std::span<Vertex> vertices, std::span<Face> faces, std::span<const uint8_t> file,
+                   const MeshCounts& counts);
 
 // Objects of up to 65,535 vertices and faces fit the format's 16-bit counts.
 inline constexpr uint32_t kTdsMaxObjectElements = 65535;

@@ -18,7 +18,7 @@ struct Mesh;
 struct ChunkDetection {
     Block<uint32_t> faceChunk;  // faceCount + 10 entries
     uint32_t chunkCount = 0;
-    VertexFaceIndex index;      // kept unless only the labels were asked for
+    VertexFaceIndex index;  // kept unless only the labels were asked for
 };
 
 // What a detection hands back.

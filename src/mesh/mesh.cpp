@@ -142,4 +142,3 @@ void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<c
     CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
     CopyElements(mesh.faces.data(), faces.data(), faces.size());
 }
-

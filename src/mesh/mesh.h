@@ -73,9 +73,9 @@ inline constexpr uint32_t kVertexHeadroom = 440;
 inline constexpr uint32_t kFaceHeadroom = 465;
 
 struct Mesh {
-    Block<Vec3> faceNormals;        // unit normal of each face, object space
-    Block<Vec3> viewFaceNormals;    // face normals in view space (renderer, each frame)
-    Block<Vec3> vertexNormals;      // unit vertex normals, object space
+    Block<Vec3> faceNormals;      // unit normal of each face, object space
+    Block<Vec3> viewFaceNormals;  // face normals in view space (renderer, each frame)
+    Block<Vec3> vertexNormals;    // unit vertex normals, object space
     uint32_t vertexCount = 0;
     uint32_t faceCount = 0;
     Block<Vertex> vertices;
@@ -96,8 +96,8 @@ struct Mesh {
     // Chunk number of each face; empty until chunks were detected. note: 32 bits wide, so a
     // soup of more than 65,535 pieces keeps distinct labels (the chunk file stores 16 bits).
     Block<uint32_t> faceChunk;
-    uint32_t chunkCount = 0;         // chunks found; 0 before the first detection
-    Block<ChunkRecord> chunkTable;   // indexed by chunk number 0 .. chunkCount
+    uint32_t chunkCount = 0;        // chunks found; 0 before the first detection
+    Block<ChunkRecord> chunkTable;  // indexed by chunk number 0 .. chunkCount
     Block<ChunkEdgeRange> chunkEdgeRanges;
     uint32_t largestChunkFaces = 0;  // faces of the largest chunk (SortFacesByChunk)
     int32_t currentChunk = -1;       // picked by the user; -1 none
@@ -147,4 +147,3 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
 // Replaces the object by the given arrays (copied), with every array allocated for their
 // counts, without rebuilding: the state a loader leaves before RebuildMeshData.
 void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces);
-

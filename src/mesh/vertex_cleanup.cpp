@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "base/bits.h"
-#include "mesh/weld_steps.h"
 #include "mesh/mesh.h"
+#include "mesh/weld_steps.h"
 
 uint32_t RemoveUnusedVertices(Mesh& mesh, Progress& progress)
 {
@@ -84,7 +84,8 @@ void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress)
 
     progress.Show("Remove redundant vertices..");
     WeldState state;
-    const uint32_t eligibleCount = MarkEligibleVertices(state, positions, normals, vertexCount, window);
+    const uint32_t eligibleCount =
+        MarkEligibleVertices(state, positions, normals, vertexCount, window);
     const float t = options.tolerance;
     const Vec3 c = options.normalTolerance;
     // The windows [p - t, p + t) and (n - c, n + c] are empty unless t and every c are

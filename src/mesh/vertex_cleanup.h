@@ -15,12 +15,12 @@ struct Mesh;
 uint32_t RemoveUnusedVertices(Mesh& mesh, Progress& progress);
 
 struct MergeOptions {
-    float tolerance = 2.0f;           // t: search positions within [p - t, p + t) on each axis
-    Vec3 normalTolerance{0, 0, 0};    // c: view normals within (n - c, n + c] on each axis
-    bool useZ = true;                 // compare z as well as x and y
-    bool restrictToChunk = false;     // only the vertices of `chunk` (its chunkTable range)
-    bool ownChunkOnly = false;        // partners only from a vertex's own chunk range
-    bool rescaled = false;            // search in object space through the inverse view
+    float tolerance = 2.0f;         // t: search positions within [p - t, p + t) on each axis
+    Vec3 normalTolerance{0, 0, 0};  // c: view normals within (n - c, n + c] on each axis
+    bool useZ = true;               // compare z as well as x and y
+    bool restrictToChunk = false;   // only the vertices of `chunk` (its chunkTable range)
+    bool ownChunkOnly = false;      // partners only from a vertex's own chunk range
+    bool rescaled = false;          // search in object space through the inverse view
     uint32_t chunk = 0;
     // The selection rectangle in view pixels (ignored in rescaled mode, which uses
     // [-0.9, 0.9) in x and y): p is inside when min <= p < max on x and y.

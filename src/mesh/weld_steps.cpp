@@ -27,7 +27,8 @@ WeldRanges FindWeldRanges(const Mesh& mesh, const MergeOptions& options)
     WeldRanges r;
     const uint32_t vertexCount = mesh.vertexCount;
     r.hi = vertexCount;
-    r.tableEntries = uint32_t(std::min<uint64_t>(uint64_t(mesh.chunkCount) + 1, mesh.chunkTable.size()));
+    r.tableEntries =
+        uint32_t(std::min<uint64_t>(uint64_t(mesh.chunkCount) + 1, mesh.chunkTable.size()));
     if (options.restrictToChunk) {
         if (options.chunk >= r.tableEntries) {
             r.valid = false;
@@ -86,7 +87,8 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
     for (uint32_t v = 0; v < vertexCount; ++v) {
         if (TestBit(excluded, v))
             continue;
-        const uint32_t cell = state.Row(positions[v].y) * state.columns + state.Column(positions[v].x);
+        const uint32_t cell =
+            state.Row(positions[v].y) * state.columns + state.Column(positions[v].x);
         state.cellOf[v] = cell;
         ++start[cell + 1];
     }
@@ -96,11 +98,13 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
     CopyElements(fill.data(), start, cellCount);
     for (uint32_t v = 0; v < vertexCount; ++v)
         if (!TestBit(excluded, v))
-            state.items[fill[state.cellOf[v]]++] = {normals[v].x, normals[v].y, normals[v].z, positions[v], v};
+            state.items[fill[state.cellOf[v]]++] = {normals[v].x, normals[v].y, normals[v].z,
+                                                    positions[v], v};
     auto byKey = [](const GridItem& a, const GridItem& b) { return a.key < b.key; };
     for (size_t cell = 0; cell < cellCount; ++cell)
         if (start[cell + 1] - start[cell] > 1)
-            std::sort(state.items.data() + start[cell], state.items.data() + start[cell + 1], byKey);
+            std::sort(state.items.data() + start[cell], state.items.data() + start[cell + 1],
+                      byKey);
     state.end.Reset(cellCount, BlockFill::kAny);
     CopyElements(state.end.data(), start + 1, cellCount);
 }
@@ -125,8 +129,10 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
             const uint32_t cell = r * state.columns + q;
             GridItem* lo = items + state.start[cell];
             GridItem* hi = items + state.end[cell];
-            GridItem* k = std::upper_bound(lo, hi, n.x - c.x,
-                                           [](float value, const GridItem& item) { return value < item.key; });
+            GridItem* k =
+                std::upper_bound(lo, hi, n.x - c.x, [](float value, const GridItem& item) {
+                    return value < item.key;
+                });
             uint32_t stale = 0, seen = 0;
             for (; k < hi && k->key <= n.x + c.x; ++k) {
                 const uint32_t j = k->vertex;
@@ -138,10 +144,11 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
                 if (j == i || j < range.lo || j >= range.hi)
                     continue;
                 const Vec3 pj = k->p;
-                const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y && pj.y < p.y + t &&
+                const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y &&
+                                  pj.y < p.y + t &&
                                   (!options.useZ || (p.z - t <= pj.z && pj.z < p.z + t));
-                const bool alike =
-                    n.y - c.y < k->ny && k->ny <= n.y + c.y && n.z - c.z < k->nz && k->nz <= n.z + c.z;
+                const bool alike = n.y - c.y < k->ny && k->ny <= n.y + c.y && n.z - c.z < k->nz &&
+                                   k->nz <= n.z + c.z;
                 if (near && alike)
                     partners[partnerCount++] = j;
             }
@@ -193,7 +200,8 @@ void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
         }
         if (TestBit(state.excluded.data(), i) || i < ranges.lo || i >= ranges.hi)
             continue;
-        const uint32_t count = FindPartners(partners.data(), state, options, ranges, i, positions[i], normals[i]);
+        const uint32_t count =
+            FindPartners(partners.data(), state, options, ranges, i, positions[i], normals[i]);
         // Welded in ascending order, as a scan over every vertex would meet them.
         std::sort(partners.data(), partners.data() + count);
         for (uint32_t k = 0; k < count; ++k) {

@@ -26,9 +26,9 @@ struct WeldWindow {
 
 // The vertices a weld may touch: lo .. hi - 1, and the chunk table entries it may consult.
 struct WeldRanges {
-    bool valid = true;           // false: the chosen chunk is not in the table
+    bool valid = true;  // false: the chosen chunk is not in the table
     uint32_t lo = 0, hi = 0;
-    uint32_t tableEntries = 0;   // chunkCount + 1, at most the table's size
+    uint32_t tableEntries = 0;  // chunkCount + 1, at most the table's size
 };
 WeldRanges FindWeldRanges(const Mesh& mesh, const MergeOptions& options);
 
@@ -46,14 +46,14 @@ struct GridItem {
 // Everything the steps share. A vertex leaves the search (its bit in `excluded`) when it
 // is outside the window, has a NaN, or has been welded away.
 struct WeldState {
-    Block<uint8_t> excluded;   // one bit per vertex
-    float x0 = 0, y0 = 0;      // lower corner of the grid
-    float cell = 1;            // cell size, at least the tolerance
+    Block<uint8_t> excluded;  // one bit per vertex
+    float x0 = 0, y0 = 0;     // lower corner of the grid
+    float cell = 1;           // cell size, at least the tolerance
     uint32_t columns = 1, rows = 1;
-    Block<uint32_t> start;     // columns * rows + 1 offsets into items
-    Block<uint32_t> end;       // per cell: the end of its live items (cells drain)
-    Block<GridItem> items;     // eligible vertices, by the x of their normal within each cell
-    Block<uint32_t> cellOf;    // per eligible vertex: its cell
+    Block<uint32_t> start;   // columns * rows + 1 offsets into items
+    Block<uint32_t> end;     // per cell: the end of its live items (cells drain)
+    Block<GridItem> items;   // eligible vertices, by the x of their normal within each cell
+    Block<uint32_t> cellOf;  // per eligible vertex: its cell
 
     uint32_t Column(float x) const;
     uint32_t Row(float y) const;
@@ -69,7 +69,8 @@ uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec
 // rounding), doubled until there are at most 2^22 of them: a coarser grid gives the same
 // welds, only slower.
 void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
-                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance);
+                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window,
+                   float tolerance);
 
 // For each eligible vertex i in ascending order (within its range): the partners j near
 // in position and alike in normal, welded in ascending order by pointing j's faces at i;

@@ -64,7 +64,8 @@ struct Fd {
 };
 }  // namespace
 
-FileStatus ReadWholeFile(const std::string& path, Block<uint8_t>& out, size_t& size, size_t maxBytes)
+FileStatus ReadWholeFile(const std::string& path, Block<uint8_t>& out, size_t& size,
+                         size_t maxBytes)
 {
     size = 0;
     Fd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -150,8 +151,8 @@ bool ListDirectory(const std::string& path, std::vector<DirectoryEntry>& entries
 {
     entries.clear();
     std::error_code error;
-    std::filesystem::directory_iterator it(path, std::filesystem::directory_options::skip_permission_denied,
-                                           error);
+    std::filesystem::directory_iterator it(
+        path, std::filesystem::directory_options::skip_permission_denied, error);
     if (error)
         return false;
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {

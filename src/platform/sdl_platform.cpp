@@ -65,8 +65,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create()
     // and the program would run unseen; that counts as no display unless asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 ||
-                                      SDL_strcmp(driver, "dummy") == 0);
+    const bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
         SDL_Quit();
         return nullptr;
@@ -206,7 +206,8 @@ void SdlPlatform::Present(std::span<const PaintPiece> pieces)
             // Same byte order (blue, green, red, unused): rows are copied one to one.
             for (int32_t y = y0; y < y1; ++y) {
                 auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                        size_t(y) * size_t(surface->pitch)) + x0;
+                                                        size_t(y) * size_t(surface->pitch)) +
+                            x0;
                 const uint32_t* src =
                     p.pixels + size_t(y - p.y) * size_t(p.width) + size_t(x0 - p.x);
                 std::memcpy(dst, src, size_t(x1 - x0) * 4);

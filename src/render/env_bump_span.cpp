@@ -73,11 +73,13 @@ void BumpTextureSpan(const SpanInput& s, const SpanTargets& tg)
 
 void EnvTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kEnv>(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kEnv>(s, tg); });
 }
 void BumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBump>(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBump>(s, tg); });
 }
 void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
@@ -86,6 +88,7 @@ void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint
 }
 void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBumpTexture>(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) {
+        EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
+    });
 }

@@ -23,5 +23,6 @@ void BumpTextureSpan(const SpanInput& span, const SpanTargets& targets);
 // RasterizeTriangle with each of the four spans built in.
 void EnvTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
 void BumpTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
-void DoubleTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void DoubleTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets,
+                           uint32_t tint);
 void BumpTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);

@@ -75,7 +75,8 @@ bool ReadPngFile(const std::string& path, Block<uint32_t>& pixels, int32_t& widt
         error = image.message;
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
+        image.height > kMaxSide) {
         png_image_free(&image);
         error = "picture too large";
         return false;

@@ -10,13 +10,15 @@
 ScreenPoint ToScreenPoint(float x, float y)
 {
     // Clamped as floats first, so that a far-off or NaN value cannot overflow.
-    return {RoundToInt(ClampFloat(x, -32768.0f, 32767.0f)), RoundToInt(ClampFloat(y, -32768.0f, 32767.0f))};
+    return {RoundToInt(ClampFloat(x, -32768.0f, 32767.0f)),
+            RoundToInt(ClampFloat(y, -32768.0f, 32767.0f))};
 }
 
 void RasterizeTriangle(const TriangleInput& tri, SpanRoutine span, const SpanTargets& targets,
                        uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, targets.region, tint, [&](const SpanInput& s) { span(s, targets); });
+    raster_detail::WalkTriangle(tri, targets.region, tint,
+                                [&](const SpanInput& s) { span(s, targets); });
 }
 
 void RasterizeDepthTriangle(const ScreenPoint p[3], const float z[3], DepthSpanRoutine span,

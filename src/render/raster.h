@@ -23,7 +23,7 @@ struct ScreenRegion {
 struct TexParams {
     int32_t shift, rowBytes, mask;
 };
-inline constexpr TexParams kTextureParams{9, 2048, 0x3FFFF};     // the 512 x 512 texture
+inline constexpr TexParams kTextureParams{9, 2048, 0x3FFFF};    // the 512 x 512 texture
 inline constexpr TexParams kSmallTextureParams{5, 128, 0x3FF};  // the 32 x 32 small texture
 
 // A walker vertex: x and y rounded to the nearest integer (ties to even) and saturated to
@@ -43,9 +43,9 @@ struct SpanTargets {
     ScreenRegion region{};
     const uint32_t* texture = nullptr;
     TexParams tex = kTextureParams;
-    const uint32_t* envMap = nullptr;   // the spot-light map
+    const uint32_t* envMap = nullptr;  // the spot-light map
     const uint8_t* bumpMap = nullptr;
-    bool farSurface = false;            // NormalSpan: keep the farthest fragment instead
+    bool farSurface = false;  // NormalSpan: keep the farthest fragment instead
 };
 
 // One row handed to a span routine: columns xl .. xr - 1 with xl < xr before clipping, the
@@ -74,7 +74,8 @@ void RasterizeTriangle(const TriangleInput& triangle, SpanRoutine span, const Sp
 
 // A walker with its span routine built in (the renderer's per-mode rasterizers): the same
 // pixels as RasterizeTriangle with that span, without a call per row.
-using TriangleRasterizer = void (*)(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+using TriangleRasterizer = void (*)(const TriangleInput& triangle, const SpanTargets& targets,
+                                    uint32_t tint);
 
 // Depth-only spans: two unordered end columns xa, xb with their depths, the face's constant
 // value and the routine's own data. The routine returns at once when xa = xb, orders the

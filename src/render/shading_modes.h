@@ -52,8 +52,8 @@ struct ShadingModeInfo {
     std::string_view name;  // the status line text, exactly as shown
     ModePath path;
     VertexColour vertexColour;
-    bool interpolated;      // light-map bands: colours interpolated (else one per face)
-    bool textured;          // light-map bands: the texture multiplies the colours
+    bool interpolated;  // light-map bands: colours interpolated (else one per face)
+    bool textured;      // light-map bands: the texture multiplies the colours
 };
 
 inline constexpr std::array<ShadingModeInfo, kShadingModeCount> kShadingModes = {{
@@ -63,9 +63,11 @@ inline constexpr std::array<ShadingModeInfo, kShadingModeCount> kShadingModes = 
     {"Spherical Environment Mapping", ModePath::kTriangleBands, VertexColour::kNone, false, false},
     {"Bump Mapping", ModePath::kTriangleBands, VertexColour::kNone, false, false},
     {"Texture Maping", ModePath::kTriangleBands, VertexColour::kNone, false, false},
-    {"Gouraud Shading and Texture Mapping", ModePath::kLightMapBands, VertexColour::kLightMap, true, true},
+    {"Gouraud Shading and Texture Mapping", ModePath::kLightMapBands, VertexColour::kLightMap, true,
+     true},
     {"Double Texture Mapping", ModePath::kTriangleBands, VertexColour::kNone, false, false},
-    {"Bump and Texture Mapping Pararell", ModePath::kTriangleBands, VertexColour::kNone, false, false},
+    {"Bump and Texture Mapping Pararell", ModePath::kTriangleBands, VertexColour::kNone, false,
+     false},
     {"Gouraud Shaded Line", ModePath::kDirect, VertexColour::kNone, false, false},
     {"Flat Shading", ModePath::kLightMapBands, VertexColour::kLightMap, false, false},
     {"Textured Line - Env. Mapping", ModePath::kDirect, VertexColour::kNone, false, false},
@@ -73,7 +75,8 @@ inline constexpr std::array<ShadingModeInfo, kShadingModeCount> kShadingModes = 
     {"Simple line without z coord. interp.", ModePath::kDirect, VertexColour::kNone, false, false},
     {"Nodes of object", ModePath::kDirect, VertexColour::kNone, false, false},
     {"Real Phongs Shading", ModePath::kQuadrants, VertexColour::kNone, false, false},
-    {"Tex. with bilinear filtering + Phong", ModePath::kQuadrants, VertexColour::kNone, false, false},
+    {"Tex. with bilinear filtering + Phong", ModePath::kQuadrants, VertexColour::kNone, false,
+     false},
     {"Glass like rendering", ModePath::kQuadrants, VertexColour::kNone, false, false},
     {"Glass + texture mapping rendering", ModePath::kQuadrants, VertexColour::kNone, false, false},
     {"Weighted transparency", ModePath::kQuadrants, VertexColour::kNone, false, false},
@@ -87,5 +90,7 @@ inline const ShadingModeInfo& ModeInfo(ShadingMode mode) { return kShadingModes[
 // the last mode give the last.
 inline ShadingMode ShadingModeFromNumber(int32_t number)
 {
-    return ShadingMode(number < 0 ? 0 : number >= kShadingModeCount ? kShadingModeCount - 1 : number);
+    return ShadingMode(number < 0                    ? 0
+                       : number >= kShadingModeCount ? kShadingModeCount - 1
+                                                     : number);
 }

@@ -15,7 +15,8 @@ struct DepthRow {
     int32_t xl, xr;
     float z, dz;
 };
-bool ClipDepthRow(DepthRow& row, int32_t xa, int32_t xb, float za, float zb, int32_t left, int32_t right)
+bool ClipDepthRow(DepthRow& row, int32_t xa, int32_t xb, float za, float zb, int32_t left,
+                  int32_t right)
 {
     if (xa > xb) {
         std::swap(xa, xb);
@@ -44,7 +45,8 @@ void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t val
     float* depth = d.depth + size_t(y) * size_t(d.width);
     int32_t x = row.xl;
     // Four pixels at a time; z at pixel xl + k is z + k dz, stepped by 4 dz.
-    __m128 z4 = _mm_add_ps(_mm_set1_ps(row.z), _mm_mul_ps(_mm_set1_ps(row.dz), _mm_setr_ps(0, 1, 2, 3)));
+    __m128 z4 =
+        _mm_add_ps(_mm_set1_ps(row.z), _mm_mul_ps(_mm_set1_ps(row.dz), _mm_setr_ps(0, 1, 2, 3)));
     const __m128 step4 = _mm_set1_ps(4.0f * row.dz);
     const __m128i value4 = _mm_set1_epi32(int32_t(value));
     for (; x + 4 <= row.xr; x += 4, z4 = _mm_add_ps(z4, step4)) {
@@ -108,7 +110,8 @@ inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg, Pixel&& pixel)
 
 }  // namespace
 
-void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value, const void* data)
+void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
+              const void* data)
 {
     const FlatSpanData& d = *static_cast<const FlatSpanData*>(data);
     if (y < d.y0 || y >= d.y1 || xa == xb)
@@ -162,17 +165,20 @@ void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
 
 void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorSpan(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { ColorSpan(s, tg); });
 }
 
 void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { TexturedSpan(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { TexturedSpan(s, tg); });
 }
 
 void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorTexturedSpan(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint,
+                                [&](const SpanInput& s) { ColorTexturedSpan(s, tg); });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)
@@ -207,7 +213,8 @@ uint32_t BilinearTexel8(float u, float v, const uint32_t* texture, TexParams tex
 Float4 BilinearTexel(float fu, float fv, uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11)
 {
     auto channels = [](uint32_t t) {
-        return Float4{float(t & 0xFF), float((t >> 8) & 0xFF), float((t >> 16) & 0xFF), float(t >> 24)};
+        return Float4{float(t & 0xFF), float((t >> 8) & 0xFF), float((t >> 16) & 0xFF),
+                      float(t >> 24)};
     };
     return channels(t00) * ((1.0f - fu) * (1.0f - fv)) + channels(t10) * (fu * (1.0f - fv)) +
            channels(t01) * ((1.0f - fu) * fv) + channels(t11) * (fu * fv);

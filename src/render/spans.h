@@ -18,7 +18,8 @@ struct FlatSpanData {
 };
 // Writes the constant value and z where z <= depth, clipped to the rows of the data and to
 // columns 0 .. width - 1.
-void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value, const void* data);
+void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
+              const void* data);
 // The same with the fixed rows 0 .. 999 (the 1000 x 1000 buffers of the mesh analyses),
 // ignoring y0 and y1 of the data.
 void FlatSpanFixedRows(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
@@ -46,7 +47,8 @@ void ColorTexturedSpan(const SpanInput& span, const SpanTargets& targets);
 // RasterizeTriangle with the three shaded spans built in.
 void ColorTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
 void TexturedTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
-void ColorTexturedTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+void ColorTexturedTriangle(const TriangleInput& triangle, const SpanTargets& targets,
+                           uint32_t tint);
 
 // The mesh analyses' span: attribute = normal, t = (., ., z); clipped to the region, whose
 // columns start at 0; the buffers have region.x1 entries per row. Where z < stored depth

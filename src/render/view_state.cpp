@@ -10,7 +10,8 @@ namespace {
 // The rotation of the joined part and of the edited part, from handle 4.
 Mat3 PartRotation(const ViewState& view)
 {
-    return RotationMatrix(0, uint8_t(SliderDelta(view, slider::kTurnY)), uint8_t(SliderDelta(view, slider::kTurnX)));
+    return RotationMatrix(0, uint8_t(SliderDelta(view, slider::kTurnY)),
+                          uint8_t(SliderDelta(view, slider::kTurnX)));
 }
 
 // Steps 1 to 4 of the part edit on a list of uncentred screen positions: about the centre
@@ -43,7 +44,8 @@ void EditPart(const ViewState& view, const ViewTools& tools, Vec3* p, size_t cou
         const float at = std::nearbyint(std::min(40.0f * q.x + 40.0f, 70.0f));
         const int32_t index = at >= 0.0f ? int32_t(at) : 0;  // also catches NaN
         q.y += 3.0f * view.editProfile[index][1];
-        p[i] = Vec3{q.x * view.zoom * scaleX, q.y * view.zoom * scaleY, q.z * view.zoom * scaleZ} + c;
+        p[i] =
+            Vec3{q.x * view.zoom * scaleX, q.y * view.zoom * scaleY, q.z * view.zoom * scaleZ} + c;
     }
 }
 
@@ -77,11 +79,13 @@ void EditAreaPart(ViewState& view, Mesh& mesh, const ViewTools& tools)
 void CurrentChunkRange(const Mesh& mesh, uint32_t& first, uint32_t& count)
 {
     first = count = 0;
-    if (mesh.currentChunk <= 0 || mesh.chunkCount == 1 || uint32_t(mesh.currentChunk) > mesh.chunkCount ||
+    if (mesh.currentChunk <= 0 || mesh.chunkCount == 1 ||
+        uint32_t(mesh.currentChunk) > mesh.chunkCount ||
         size_t(mesh.currentChunk) >= mesh.chunkTable.size())
         return;
     const ChunkRecord& chunk = mesh.chunkTable[size_t(mesh.currentChunk)];
-    if (chunk.firstVertex > mesh.vertexCount || chunk.vertexCount > mesh.vertexCount - chunk.firstVertex)
+    if (chunk.firstVertex > mesh.vertexCount ||
+        chunk.vertexCount > mesh.vertexCount - chunk.firstVertex)
         return;
     first = chunk.firstVertex;
     count = chunk.vertexCount;
@@ -118,7 +122,9 @@ void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splin
         view.angleZ = customAngleZ;
         view.angleY = customAngleY;
     } else if (advance) {
-        uint32_t& angle = axle == RotaryAxle::kY ? view.angleY : axle == RotaryAxle::kZ ? view.angleZ : view.angleX;
+        uint32_t& angle = axle == RotaryAxle::kY   ? view.angleY
+                          : axle == RotaryAxle::kZ ? view.angleZ
+                                                   : view.angleX;
         angle += 1;
     }
     view.angleY &= 0xFF;
@@ -128,13 +134,16 @@ void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splin
 
 void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
 {
-    view.viewMatrix = RotationMatrix(uint8_t(view.angleZ), uint8_t(view.angleY), uint8_t(view.angleX));
+    view.viewMatrix =
+        RotationMatrix(uint8_t(view.angleZ), uint8_t(view.angleY), uint8_t(view.angleX));
     view.scaledViewMatrix = view.viewMatrix;
     ScaleMatrix3(view.scaledViewMatrix, view.zoom);
 
     const uint32_t vertexCount = mesh.vertexCount, faceCount = mesh.faceCount;
-    TransformArray(view.viewMatrix, mesh.vertexNormals.data(), mesh.viewVertexNormals.data(), vertexCount);
-    TransformArray(view.viewMatrix, mesh.faceNormals.data(), mesh.viewFaceNormals.data(), faceCount);
+    TransformArray(view.viewMatrix, mesh.vertexNormals.data(), mesh.viewVertexNormals.data(),
+                   vertexCount);
+    TransformArray(view.viewMatrix, mesh.faceNormals.data(), mesh.viewFaceNormals.data(),
+                   faceCount);
 
     if (mesh.joinedVertexCount != 0) {
         const Mat3 r = PartRotation(view);
@@ -190,9 +199,10 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
 
 bool ComputeSeenVertices(ViewState& view, Mesh& mesh, const ViewTools& tools)
 {
-    if (mesh.screenVertices.size() < mesh.vertexCount || mesh.viewVertexNormals.size() < mesh.vertexCount ||
-        mesh.vertexNormals.size() < mesh.vertexCount || mesh.viewFaceNormals.size() < mesh.faceCount ||
-        mesh.faceNormals.size() < mesh.faceCount)
+    if (mesh.screenVertices.size() < mesh.vertexCount ||
+        mesh.viewVertexNormals.size() < mesh.vertexCount ||
+        mesh.vertexNormals.size() < mesh.vertexCount ||
+        mesh.viewFaceNormals.size() < mesh.faceCount || mesh.faceNormals.size() < mesh.faceCount)
         return false;
     UpdateViewTransform(view, mesh, tools);
     PlaceInView(view, mesh, tools);
@@ -204,7 +214,8 @@ void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
     Vec3* screen = mesh.screenVertices.data();
     if (view.selectedElement != -1) {
         const ElementDrag& drag = view.drag;
-        const Vec3 d{float(drag.endX - drag.startX), float(drag.endY - drag.startY), float(drag.depthTenths) / 10.0f};
+        const Vec3 d{float(drag.endX - drag.startX), float(drag.endY - drag.startY),
+                     float(drag.depthTenths) / 10.0f};
         const int64_t element = view.selectedElement;
         switch (tools.editElement) {
         case EditElement::kVertex:
@@ -241,7 +252,8 @@ void PlaceInView(ViewState& view, Mesh& mesh, const ViewTools& tools)
     if (tools.deformationChosen && tools.deformation)
         tools.deformation->PlaceLattice(centre);
 
-    const Vec3 offset{2.0f * SliderDelta(view, slider::kOffsetX), 2.0f * SliderDelta(view, slider::kOffsetY),
+    const Vec3 offset{2.0f * SliderDelta(view, slider::kOffsetX),
+                      2.0f * SliderDelta(view, slider::kOffsetY),
                       2.0f * SliderDelta(view, slider::kOffsetZ)};
     if (joined != 0) {
         for (uint32_t i = own; i < mesh.vertexCount; ++i)

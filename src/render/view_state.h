@@ -19,6 +19,7 @@ inline constexpr int32_t kEditSliderCount = 17;
 inline constexpr int32_t kEditProfileCount = 71;
 
 // The slots of editSliders, as the control-area handles write them (x, then y).
+// clang-format off
 namespace slider {
 enum : uint8_t {
     kOffsetX = 0, kOffsetY = 1,  // handle 1: the part edit's offset in x and y
@@ -31,6 +32,7 @@ enum : uint8_t {
                                  // in slots 9 to 16, x then y each
 };
 }  // namespace slider
+// clang-format on
 
 // The handles' rest positions: for the panel of natural height, and for the tall panel of
 // large views.
@@ -47,8 +49,8 @@ enum class PartToEdit : uint8_t {
     kChunk,
     kWholeObject,
     kArea,
-    kSketchedRigid,     // "sketched vector area" / "dependent with rigid" / "part"
-    kSketchedNoRigid,   // "sketched vector area" / "dependent without rigid" / "part"
+    kSketchedRigid,    // "sketched vector area" / "dependent with rigid" / "part"
+    kSketchedNoRigid,  // "sketched vector area" / "dependent without rigid" / "part"
 };
 
 // The two parts drawn as a sketch (a canvas of the view's pixels) rather than chosen.
@@ -71,26 +73,26 @@ struct ElementDrag {
 struct ViewState {
     // Byte angles in units of pi/127; only the low byte of each slot is used.
     uint32_t angleY = 0, angleZ = 0, angleX = 0;
-    float zoom = 1.0f;              // pixels per object unit
+    float zoom = 1.0f;                 // pixels per object unit
     int32_t centreX = 0, centreY = 0;  // half the view width and height
-    Mat3 viewMatrix{};              // rotation only, rebuilt every frame
-    Mat3 scaledViewMatrix{};        // viewMatrix * zoom
+    Mat3 viewMatrix{};                 // rotation only, rebuilt every frame
+    Mat3 scaledViewMatrix{};           // viewMatrix * zoom
 
     // The element picked in "edit mesh": a vertex number + 1, a face index or an edge
     // number + 1; -1 none. Its drag, in view pixels.
     int32_t selectedElement = -1;
     ElementDrag drag;
-    bool submitRequested = false;   // set by "submit deformation" and by releasing a drag
+    bool submitRequested = false;  // set by "submit deformation" and by releasing a drag
 
     int16_t editSliders[kEditSliderCount] = {};
     int16_t editSliderRest[kEditSliderCount] = {};
     float editProfile[kEditProfileCount][3] = {};
-    int32_t areaRect[4] = {};       // x0, y0, x1, y1 of the "area" rectangle, view pixels
+    int32_t areaRect[4] = {};  // x0, y0, x1, y1 of the "area" rectangle, view pixels
 
     // Scratch of the "area" part edit, kept between frames so a frame does not allocate.
     Block<Vec3> partPositions;
     Block<uint32_t> partIndices;
-    Block<uint8_t> vertexMarks;     // one byte per vertex for the "chunk" offset
+    Block<uint8_t> vertexMarks;  // one byte per vertex for the "chunk" offset
 };
 
 // The initial values for a view of width x height pixels: angles 0, zoom = height / 2, the
@@ -144,10 +146,10 @@ protected:
 struct ViewTools {
     PartToEdit partToEdit = PartToEdit::kOff;
     EditElement editElement = EditElement::kOff;
-    bool splinesObjects = false;      // "splines objects" is not "off"
-    bool deformationChosen = false;   // "choose deformation" is not "off"
-    bool bezierSelected = false;      // "select Bezier object" is not "off"
-    bool bezierTriangle = false;      // ... and is "triangle"
+    bool splinesObjects = false;     // "splines objects" is not "off"
+    bool deformationChosen = false;  // "choose deformation" is not "off"
+    bool bezierSelected = false;     // "select Bezier object" is not "off"
+    bool bezierTriangle = false;     // ... and is "triangle"
 
     BezierViewTool* bezier = nullptr;
     DeformationViewTool* deformation = nullptr;

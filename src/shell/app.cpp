@@ -1,8 +1,8 @@
 #include "shell/app.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 
 #include "base/os.h"
 #include "mesh/statistics.h"
@@ -12,8 +12,7 @@ void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
 
 App::App(Platform& windowPlatform, AppOptions appOptions)
     : platform(windowPlatform), options(std::move(appOptions))
-{
-}
+{}
 
 void DrawStatusText(App& app, std::string_view text)
 {

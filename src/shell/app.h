@@ -19,10 +19,10 @@
 #include "formats/save.h"
 #include "mesh/mesh.h"
 #include "render/view_state.h"
-#include "tools/builtin_surfaces.h"
 #include "shell/layout.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
+#include "tools/builtin_surfaces.h"
 #include "tools/curves.h"
 #include "ui/commands.h"
 #include "ui/dispatch.h"
@@ -39,18 +39,18 @@ struct Point {
 // The state of the mouse between events. The picked element, its drag and the handle
 // values live in the view state, which the renderer reads.
 struct Interaction {
-    bool leftDrag = false;           // a left-button drag on the view
+    bool leftDrag = false;  // a left-button drag on the view
     Point leftDragStart, leftDragEnd;
-    uint32_t leftDragPoint = 0;      // control point picked at the drag's start
-    Point rotationPress;             // where the custom-rotation drag started; x 0: none
-    Point rotationOffset;            // pointer minus rotationPress during that drag
+    uint32_t leftDragPoint = 0;  // control point picked at the drag's start
+    Point rotationPress;         // where the custom-rotation drag started; x 0: none
+    Point rotationOffset;        // pointer minus rotationPress during that drag
     bool rightDrag = false;
     Point rightDragLast;
-    uint8_t cornerDrag = 0;          // tessellation-area corner dragged: 1 (x1, y1), 2 (x0, y0)
-    uint8_t draggedHandle = 0;       // control-area handle 1 .. 9, 0 none
-    uint8_t sketchState = 0;         // 0 idle, 1 drawing, 2 finished
-    uint32_t keyInHand = 0;          // the key press being handled; 0 between events
-    Block<uint8_t> sketchCanvas;     // one bit per view pixel where the sketch passed
+    uint8_t cornerDrag = 0;       // tessellation-area corner dragged: 1 (x1, y1), 2 (x0, y0)
+    uint8_t draggedHandle = 0;    // control-area handle 1 .. 9, 0 none
+    uint8_t sketchState = 0;      // 0 idle, 1 drawing, 2 finished
+    uint32_t keyInHand = 0;       // the key press being handled; 0 between events
+    Block<uint8_t> sketchCanvas;  // one bit per view pixel where the sketch passed
 };
 
 // Start-up choices from the command line.
@@ -106,7 +106,7 @@ struct App {
     FilePickerMemory textureDialog;
 
     std::string statusText;
-    std::string notice;              // a failure to show instead of the mode for a while
+    std::string notice;  // a failure to show instead of the mode for a while
     uint64_t noticeUntilMicros = 0;
     StatusProgress progress{*this};
     bool quit = false;

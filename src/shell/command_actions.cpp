@@ -6,12 +6,12 @@
 #include "mesh/rebuild.h"
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
-#include "texture/texture_content.h"
 #include "render/frame_renderer.h"
 #include "render/view_state.h"
 #include "shell/app.h"
-#include "shell/render_settings.h"
 #include "shell/object_loading.h"
+#include "shell/render_settings.h"
+#include "texture/texture_content.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -83,7 +83,8 @@ void TextureContentAction(void* c, int)
 void TransparentColorAction(void* c, int)
 {
     App& app = AppOf(c);
-    const bool white = CommandState<cmd::kSetTransparentColor>(app.commands) == TransparentColor::kWhite;
+    const bool white =
+        CommandState<cmd::kSetTransparentColor>(app.commands) == TransparentColor::kWhite;
     app.maps.transparentColor = white ? 0xFFFFFFu : 0u;
 }
 void RandomizeShadow(void* c, int)
@@ -131,7 +132,10 @@ void ReloadWhenOff(void* c, int command)
 
 // --- modes ------------------------------------------------------------------------------
 
-void EditMesh(void* c, int) { LeaveModes(AppOf(c), keep::kEditMesh | keep::kChunkOperations, false); }
+void EditMesh(void* c, int)
+{
+    LeaveModes(AppOf(c), keep::kEditMesh | keep::kChunkOperations, false);
+}
 void ChunkModes(void* c, int)
 {
     LeaveModes(AppOf(c), keep::kEditMesh | keep::kShowChunks | keep::kChunkOperations, true);
@@ -205,8 +209,8 @@ void SketchNewObject(void* c, int)
     app.mesh.vertexCount = app.mesh.faceCount = 0;
     app.mesh.edgeCount = 0;
     app.mesh.chunkCount = 0;
-    app.interaction.sketchCanvas.Reset(
-        (size_t(app.layout.viewWidth) * app.layout.viewHeight + 7) / 8);
+    app.interaction.sketchCanvas.Reset((size_t(app.layout.viewWidth) * app.layout.viewHeight + 7) /
+                                       8);
 }
 
 // The marks of the analyses are dropped at once; marking again comes with the analyses.

@@ -20,8 +20,8 @@ void RenderView(App& app)
     RenderSettings settings = RenderSettingsFromCommands(app.commands);
     AppFrameHooks hooks(app);
     settings.hooks = &hooks;
-    const FrameResult result = RenderScene(app.buffers.view, app.mesh, app.view, app.maps,
-                                           app.lights, settings);
+    const FrameResult result =
+        RenderScene(app.buffers.view, app.mesh, app.view, app.maps, app.lights, settings);
     if (result.deformationSubmitted) {
         SetCommandState<cmd::kSubmitDeformation>(app.commands, OffOn::kOff);
         RedrawMenu(app);
@@ -35,13 +35,12 @@ void AdvanceRotation(App& app)
     const CommandTable& c = app.commands;
     const bool advance = CommandState<cmd::kRunStop>(c) == RunStop::kRun &&
                          CommandState<cmd::kEditMesh>(c) == EditElement::kOff;
-    StepAutoRotation(app.view, CommandState<cmd::kRotaryAxle>(c), advance,
-                     IsCommandOn<cmd::kSplinesObjects>(c), uint8_t(app.interaction.rotationOffset.x),
-                     uint8_t(app.interaction.rotationOffset.y));
+    StepAutoRotation(
+        app.view, CommandState<cmd::kRotaryAxle>(c), advance, IsCommandOn<cmd::kSplinesObjects>(c),
+        uint8_t(app.interaction.rotationOffset.x), uint8_t(app.interaction.rotationOffset.y));
 }
 
 }  // namespace
-
 
 void RunFrame(App& app)
 {

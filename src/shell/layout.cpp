@@ -71,4 +71,7 @@ Bitmap32 PanelBitmap(FrameBuffers& b, const Layout& layout)
     return {b.menuPanel.data(), layout.panelWidth, layout.PanelHeight()};
 }
 
-Bitmap32 StatusBitmap(FrameBuffers& b) { return {b.statusLine.data(), kStatusWidth, kStatusHeight}; }
+Bitmap32 StatusBitmap(FrameBuffers& b)
+{
+    return {b.statusLine.data(), kStatusWidth, kStatusHeight};
+}

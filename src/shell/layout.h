@@ -12,8 +12,8 @@
 
 struct Menu;
 
-inline constexpr int32_t kViewTop = 30;          // the view is drawn this many rows down
-inline constexpr int32_t kStatusWidth = 500;     // the status line bitmap
+inline constexpr int32_t kViewTop = 30;       // the view is drawn this many rows down
+inline constexpr int32_t kStatusWidth = 500;  // the status line bitmap
 inline constexpr int32_t kStatusHeight = 30;
 inline constexpr int32_t kStatisticsRows = 140;  // statistics area of the panel
 inline constexpr int32_t kControlRows = 400;     // control area of the panel
@@ -21,7 +21,6 @@ inline constexpr int32_t kMinimumFrameWidth = 640;
 inline constexpr int32_t kMinimumFrameHeight = 440;
 inline constexpr uint16_t kNaturalPanelWidth = 400;  // the menu panel beside views up to 1300 rows
 inline constexpr uint16_t kTallPanelWidth = 600;     // ... and beside taller views
-
 
 struct Layout {
     uint16_t frameWidth = 0, frameHeight = 0;  // the area the layout is cut from
@@ -34,7 +33,8 @@ struct Layout {
     int32_t statisticsTop = 0;                 // first panel row of the statistics area
     int32_t controlTop = 0;                    // first panel row of the control area
     FontCell fontCell = kNarrowCell;
-    EditSliders editSliderRest = kEditSliderRestNatural;  // the handles at rest (render/view_state.h)
+    EditSliders editSliderRest =
+        kEditSliderRestNatural;  // the handles at rest (render/view_state.h)
 
     int32_t PanelHeight() const { return itemAreaHeight + kStatisticsRows + kControlRows; }
 };
@@ -54,8 +54,8 @@ bool LayoutPanel(Layout& layout, Menu& menu);
 // The shown bitmaps: the view with its per-pixel buffers (the renderer's record), the
 // status line and the menu panel.
 struct FrameBuffers {
-    ViewBuffers view;            // viewWidth x viewHeight; colour, depth, pick and the rest
-    Block<uint32_t> menuPanel;   // panelWidth x PanelHeight
+    ViewBuffers view;           // viewWidth x viewHeight; colour, depth, pick and the rest
+    Block<uint32_t> menuPanel;  // panelWidth x PanelHeight
     std::array<uint32_t, kStatusWidth * kStatusHeight> statusLine{};
 };
 

@@ -76,7 +76,10 @@ std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> f
         event.y -= kViewTop;  // the picker fills the view
         switch (HandlePickerEvent(picker, memory, event)) {
         case PickerOutcome::kOpen: break;
-        case PickerOutcome::kChosen: result = picker.chosen; open = false; break;
+        case PickerOutcome::kChosen:
+            result = picker.chosen;
+            open = false;
+            break;
         case PickerOutcome::kCancelled: open = false; break;
         }
     }

@@ -162,7 +162,8 @@ int RunRenderCommand(std::span<char* const> args, std::FILE* err)
     Mesh mesh;
     if (!LoadRenderObject(mesh, options, random, error)) {
         std::fprintf(err, "veskaro: %s: %s\n",
-                     options.objectPath.empty() ? "built-in heart" : options.objectPath.c_str(), error.c_str());
+                     options.objectPath.empty() ? "built-in heart" : options.objectPath.c_str(),
+                     error.c_str());
         return 1;
     }
 
@@ -185,7 +186,8 @@ int RunRenderCommand(std::span<char* const> args, std::FILE* err)
     settings.shadingMode = ShadingModeFromNumber(options.mode);
     RenderScene(buffers, mesh, view, maps, lights, settings);
 
-    if (!WritePngFile(options.outPath, buffers.color.data(), buffers.width, buffers.height, error)) {
+    if (!WritePngFile(options.outPath, buffers.color.data(), buffers.width, buffers.height,
+                      error)) {
         std::fprintf(err, "veskaro: %s: %s\n", options.outPath.c_str(), error.c_str());
         return 1;
     }

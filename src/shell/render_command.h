@@ -9,12 +9,12 @@
 
 struct RenderOptions {
     std::string outPath;
-    std::string objectPath;      // empty: the built-in heart
-    int32_t mode = 0;            // shading mode 0..21
-    int32_t width = 1520;        // the view of a 1920 x 1080 screen
+    std::string objectPath;  // empty: the built-in heart
+    int32_t mode = 0;        // shading mode 0..21
+    int32_t width = 1520;    // the view of a 1920 x 1080 screen
     int32_t height = 1008;
-    uint8_t turn[3] = {0, 0, 0}; // byte angles about x, y and z, units of pi/127
-    float zoom = 0.0f;           // pixels per object unit; 0: half the view height
+    uint8_t turn[3] = {0, 0, 0};  // byte angles about x, y and z, units of pi/127
+    float zoom = 0.0f;            // pixels per object unit; 0: half the view height
 };
 
 // Parses the arguments that follow "--render". False with `error` set when an option is

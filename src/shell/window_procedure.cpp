@@ -27,7 +27,6 @@ void SetDrag(ViewState& view, Point start, Point end)
     view.drag.endY = int16_t(end.y);
 }
 
-
 // Handle number -> the slots of editSliders it writes (x then y; a single slot takes y).
 struct HandleSlots {
     int8_t x, y;  // -1: not written
@@ -72,7 +71,8 @@ bool PressOnView(App& app, Point vp)
     if (IsCommandOn<cmd::kSketchNewObject>(c))
         in.sketchState = 1;
     app.view.drag.depthTenths = 0;
-    const uint32_t picked = app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
+    const uint32_t picked =
+        app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
     if (picked == 0xFFFFFFFFu)
         return false;
     if (!IsCommandOn<cmd::kChooseDeformation>(c) && !IsCommandOn<cmd::kSelectBezierObject>(c)) {
@@ -101,12 +101,14 @@ void GrabHandle(App& app, int32_t x, int32_t y)
 void StartViewDrag(App& app, Point vp, bool areaOn)
 {
     const uint8_t marks =
-        areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)] : 0;
+        areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
+               : 0;
     if (marks & 3) {
         app.interaction.cornerDrag = (marks & 1) ? 1 : 2;
         return;
     }
-    if (CommandState<cmd::kEditMesh>(app.commands) == EditElement::kFace && app.view.selectedElement != -1)
+    if (CommandState<cmd::kEditMesh>(app.commands) == EditElement::kFace &&
+        app.view.selectedElement != -1)
         --app.view.selectedElement;  // faces are numbered from 0
     SetDrag(app.view, vp, vp);
 }

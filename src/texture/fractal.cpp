@@ -61,8 +61,14 @@ void RenderFractal(TextureMaps& maps, uint32_t* fractal, int32_t width, int32_t 
 {
     // More jobs than processors: bands near the set cost far more than bands outside it.
     const int32_t jobCount = std::min(ProcessorCount() + 3, 64);
-    FractalJob job{fractal, width, height, jobCount, 1.0f / (4000.571f + s),
-                   1.0f / (9000.287f + s), 1.12f - 0.000008f * s, 0.48f - 0.000008f * s};
+    FractalJob job{fractal,
+                   width,
+                   height,
+                   jobCount,
+                   1.0f / (4000.571f + s),
+                   1.0f / (9000.287f + s),
+                   1.12f - 0.000008f * s,
+                   0.48f - 0.000008f * s};
     ParallelRun(FractalBand, &job, 0, jobCount);
     const int32_t rows = std::min(height, kTextureSize), columns = std::min(width, kTextureSize);
     for (int32_t v = 0; v < rows; ++v)

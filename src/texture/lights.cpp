@@ -143,7 +143,8 @@ void BuildSphereLightMap(Lights& lights)
             uint32_t texel = 0xFF000000u;
             for (const Light& light : lights.light) {
                 const float d = std::clamp(Dot3(light.direction, n), 0.0f, 1.0f);
-                texel = ChannelMax(texel, ShadeLight(d, light.colourA, light.colourB, light.colourC));
+                texel =
+                    ChannelMax(texel, ShadeLight(d, light.colourA, light.colourB, light.colourC));
             }
             map[r * kLightMapSize + k] = texel;
         }
@@ -162,7 +163,8 @@ void BuildSpotLightMap(Lights& lights)
                 const float dy = float(r - 256) - 256.0f * light.direction.y;
                 const float dist = std::sqrt(dx * dx + dy * dy);
                 const float d = std::clamp((255.0f - dist) * 1.05f / 255.0f, 0.0f, 1.0f);
-                texel = ChannelMax(texel, ShadeLight(d, light.colourA, light.colourB, light.colourC));
+                texel =
+                    ChannelMax(texel, ShadeLight(d, light.colourA, light.colourB, light.colourC));
             }
             map[r * kLightMapSize + k] = texel;
         }

@@ -9,7 +9,9 @@ void ApplyTextureContent(TextureMaps& maps, TextureContent content, uint32_t* fr
     switch (content) {
     case TextureContent::kStripes: FillStripes(maps); break;
     case TextureContent::kXor: FillXorPattern(maps); break;
-    case TextureContent::kMandelbrot: RenderFractal(maps, fractal, width, height, textureScale); break;
+    case TextureContent::kMandelbrot:
+        RenderFractal(maps, fractal, width, height, textureScale);
+        break;
     case TextureContent::kNone: FillWhite(maps); break;
     }
     BuildBumpMap(maps, random);

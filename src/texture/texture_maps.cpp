@@ -67,8 +67,9 @@ void BuildBumpMap(TextureMaps& maps, Random& random)
     constexpr int32_t kMask = kTexelCount - 1;
     for (int pass = 0; pass < 4; ++pass)
         for (int32_t i = 0; i < kTexelCount; ++i)
-            h[i] = uint8_t((h[(i - 1) & kMask] + h[(i + 1) & kMask] + h[(i - kTextureSize) & kMask] +
-                            h[(i + kTextureSize) & kMask]) >> 2);
+            h[i] = uint8_t((h[(i - 1) & kMask] + h[(i + 1) & kMask] +
+                            h[(i - kTextureSize) & kMask] + h[(i + kTextureSize) & kMask]) >>
+                           2);
 }
 
 void ShiftTexture(TextureMaps& maps, int32_t dx, int32_t dy)

@@ -31,6 +31,5 @@ BuiltinSurface GetBuiltinSurface(BuiltinObject object)
     // note: Vec3 and float[3] have the same layout (checked above); the table is plain
     // float triples so that it stays a constant expression.
     const Vec3* points = reinterpret_cast<const Vec3*>(kBuiltinPoints[r.firstPoint]);
-    return {{points, size_t(r.pointCount)},
-            {&kBuiltinPatches[r.firstPatch], size_t(r.patchCount)}};
+    return {{points, size_t(r.pointCount)}, {&kBuiltinPatches[r.firstPatch], size_t(r.patchCount)}};
 }

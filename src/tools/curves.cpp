@@ -43,8 +43,10 @@ void EvaluateSegment(Vec3 out[4], CurveType type, const Vec3 control[4], const f
         case CurveType::kHermite:
         default: {
             const float k = (1.0f - hermite.tension) * 0.5f;
-            const Vec3 m0 = ((p1 - p0) * (1.0f + hermite.bias) + (p2 - p1) * (1.0f - hermite.bias)) * k;
-            const Vec3 m1 = ((p2 - p1) * (1.0f + hermite.bias) + (p3 - p2) * (1.0f - hermite.bias)) * k;
+            const Vec3 m0 =
+                ((p1 - p0) * (1.0f + hermite.bias) + (p2 - p1) * (1.0f - hermite.bias)) * k;
+            const Vec3 m1 =
+                ((p2 - p1) * (1.0f + hermite.bias) + (p3 - p2) * (1.0f - hermite.bias)) * k;
             out[i] = p1 * (2.0f * u3 - 3.0f * u2 + 1.0f) + m0 * (u3 - 2.0f * u2 + u) +
                      m1 * (u3 - u2) + p2 * (3.0f * u2 - 2.0f * u3);
             continue;
@@ -118,7 +120,9 @@ SweepCounts SweepSpline(Vertex* vertices, Face* faces, SweepShape shape, Vec3 wa
     const uint32_t angleCount = r < 256 ? r : 256;
     for (uint32_t k = 0; k < angleCount; ++k)
         angles[k] = SinCos(float(k) * kTwoPi / float(r));
-    auto angle = [&](uint32_t k) { return k < angleCount ? angles[k] : SinCos(float(k) * kTwoPi / float(r)); };
+    auto angle = [&](uint32_t k) {
+        return k < angleCount ? angles[k] : SinCos(float(k) * kTwoPi / float(r));
+    };
 
     for (uint32_t j = 0; j < pathCount; ++j) {
         Vertex* ring = vertices + size_t(j) * r;
@@ -137,7 +141,8 @@ SweepCounts SweepSpline(Vertex* vertices, Face* faces, SweepShape shape, Vec3 wa
         } else {
             for (uint32_t k = 0; k < r; ++k) {
                 const SinCosPair sc = angle(k);
-                ring[k] = TransformVector(AxisAngleMatrix(wallAxis, sc.sin, sc.cos), path[j]) + path[j];
+                ring[k] =
+                    TransformVector(AxisAngleMatrix(wallAxis, sc.sin, sc.cos), path[j]) + path[j];
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "ui/commands.h"
 
 // The two orders the menu shows an on/off choice in.
+// clang-format off
 enum class OnOff : uint8_t { kOn, kOff };  // values "on", "off"
 enum class OffOn : uint8_t { kOff, kOn };  // values "off", "on"
 
@@ -31,7 +32,9 @@ enum class ZChunkCare : uint8_t { kOff, kOn, kChunk };
 enum class TesselateTarget : uint8_t { kArea, kWholeObject };
 enum class PartToTesselate : uint8_t { kWholeObject, kPositiveZVertices };
 enum class RpBumps : uint8_t { kOff, kOne, kTwo, kThree };
-enum class Optimization : uint8_t { kFillHoles, kDeformGeometry, kDecreaseShortestEdge, kRemoveClenched };
+enum class Optimization : uint8_t {
+    kFillHoles, kDeformGeometry, kDecreaseShortestEdge, kRemoveClenched,
+};
 enum class ChunkOperation : uint8_t {
     kOff,
     kInvertNormals,
@@ -44,6 +47,7 @@ enum class ChunkOperation : uint8_t {
     kMarkInsideVertices,
     kDeleteFrontFaces,
 };
+// clang-format on
 
 // The enum of a command's values. Commands without one (actions, and the factors and
 // counts, which are numbers) read their state with CommandTable::operator[].
@@ -58,56 +62,102 @@ struct StateTypeOf {
     static constexpr int kValueCount = Count;
 };
 
-template <> struct CommandStateType<cmd::kRotaryAxle> : StateTypeOf<cmd::kRotaryAxle, RotaryAxle, 4> {};
-template <> struct CommandStateType<cmd::kMotionBlur> : StateTypeOf<cmd::kMotionBlur, OnOff, 2> {};
-template <> struct CommandStateType<cmd::kTextureMapping> : StateTypeOf<cmd::kTextureMapping, TextureMapping, 4> {};
-template <> struct CommandStateType<cmd::kDisplayingModel>
+template <>
+struct CommandStateType<cmd::kRotaryAxle> : StateTypeOf<cmd::kRotaryAxle, RotaryAxle, 4> {};
+template <>
+struct CommandStateType<cmd::kMotionBlur> : StateTypeOf<cmd::kMotionBlur, OnOff, 2> {};
+template <>
+struct CommandStateType<cmd::kTextureMapping>
+    : StateTypeOf<cmd::kTextureMapping, TextureMapping, 4> {};
+template <>
+struct CommandStateType<cmd::kDisplayingModel>
     : StateTypeOf<cmd::kDisplayingModel, ShadingMode, kShadingModeCount> {};
-template <> struct CommandStateType<cmd::kBumpsMode> : StateTypeOf<cmd::kBumpsMode, BumpsSource, 2> {};
-template <> struct CommandStateType<cmd::kTextureContent> : StateTypeOf<cmd::kTextureContent, TextureContent, 4> {};
-template <> struct CommandStateType<cmd::kSelectSaveFormat>
+template <>
+struct CommandStateType<cmd::kBumpsMode> : StateTypeOf<cmd::kBumpsMode, BumpsSource, 2> {};
+template <>
+struct CommandStateType<cmd::kTextureContent>
+    : StateTypeOf<cmd::kTextureContent, TextureContent, 4> {};
+template <>
+struct CommandStateType<cmd::kSelectSaveFormat>
     : StateTypeOf<cmd::kSelectSaveFormat, SaveFormat, int(SaveFormat::kCount)> {};
-template <> struct CommandStateType<cmd::kBackfaceCulling> : StateTypeOf<cmd::kBackfaceCulling, OnOff, 2> {};
-template <> struct CommandStateType<cmd::kSetCurrentObject> : StateTypeOf<cmd::kSetCurrentObject, ObjectSource, 3> {};
-template <> struct CommandStateType<cmd::kEditMesh> : StateTypeOf<cmd::kEditMesh, EditElement, 4> {};
-template <> struct CommandStateType<cmd::kSetTesselateArea> : StateTypeOf<cmd::kSetTesselateArea, OnOff, 2> {};
-template <> struct CommandStateType<cmd::kSetTransparentColor>
+template <>
+struct CommandStateType<cmd::kBackfaceCulling> : StateTypeOf<cmd::kBackfaceCulling, OnOff, 2> {};
+template <>
+struct CommandStateType<cmd::kSetCurrentObject>
+    : StateTypeOf<cmd::kSetCurrentObject, ObjectSource, 3> {};
+template <>
+struct CommandStateType<cmd::kEditMesh> : StateTypeOf<cmd::kEditMesh, EditElement, 4> {};
+template <>
+struct CommandStateType<cmd::kSetTesselateArea> : StateTypeOf<cmd::kSetTesselateArea, OnOff, 2> {};
+template <>
+struct CommandStateType<cmd::kSetTransparentColor>
     : StateTypeOf<cmd::kSetTransparentColor, TransparentColor, 2> {};
-template <> struct CommandStateType<cmd::kSelectBezierObject>
+template <>
+struct CommandStateType<cmd::kSelectBezierObject>
     : StateTypeOf<cmd::kSelectBezierObject, BezierObject, 6> {};
-template <> struct CommandStateType<cmd::kEditBezierObject> : StateTypeOf<cmd::kEditBezierObject, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kPartToTesselate>
+template <>
+struct CommandStateType<cmd::kEditBezierObject> : StateTypeOf<cmd::kEditBezierObject, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kPartToTesselate>
     : StateTypeOf<cmd::kPartToTesselate, PartToTesselate, 2> {};
-template <> struct CommandStateType<cmd::kSetSpeed> : StateTypeOf<cmd::kSetSpeed, Speed, 2> {};
-template <> struct CommandStateType<cmd::kSplinesObjects> : StateTypeOf<cmd::kSplinesObjects, SplinesObjects, 4> {};
-template <> struct CommandStateType<cmd::kShatterEffect> : StateTypeOf<cmd::kShatterEffect, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kChoosePartToEdit> : StateTypeOf<cmd::kChoosePartToEdit, PartToEdit, 7> {};
-template <> struct CommandStateType<cmd::kDrawNormalVectors>
+template <>
+struct CommandStateType<cmd::kSetSpeed> : StateTypeOf<cmd::kSetSpeed, Speed, 2> {};
+template <>
+struct CommandStateType<cmd::kSplinesObjects>
+    : StateTypeOf<cmd::kSplinesObjects, SplinesObjects, 4> {};
+template <>
+struct CommandStateType<cmd::kShatterEffect> : StateTypeOf<cmd::kShatterEffect, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kChoosePartToEdit>
+    : StateTypeOf<cmd::kChoosePartToEdit, PartToEdit, 7> {};
+template <>
+struct CommandStateType<cmd::kDrawNormalVectors>
     : StateTypeOf<cmd::kDrawNormalVectors, NormalDisplay, 3> {};
-template <> struct CommandStateType<cmd::kZChunkCare> : StateTypeOf<cmd::kZChunkCare, ZChunkCare, 3> {};
-template <> struct CommandStateType<cmd::kMarkIntersectedEdges>
+template <>
+struct CommandStateType<cmd::kZChunkCare> : StateTypeOf<cmd::kZChunkCare, ZChunkCare, 3> {};
+template <>
+struct CommandStateType<cmd::kMarkIntersectedEdges>
     : StateTypeOf<cmd::kMarkIntersectedEdges, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kSmallTextureMode> : StateTypeOf<cmd::kSmallTextureMode, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kChunkOperations>
+template <>
+struct CommandStateType<cmd::kSmallTextureMode> : StateTypeOf<cmd::kSmallTextureMode, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kChunkOperations>
     : StateTypeOf<cmd::kChunkOperations, ChunkOperation, 10> {};
-template <> struct CommandStateType<cmd::kShowRpShadows> : StateTypeOf<cmd::kShowRpShadows, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kMarkInsideVertices> : StateTypeOf<cmd::kMarkInsideVertices, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kTesselateTarget>
+template <>
+struct CommandStateType<cmd::kShowRpShadows> : StateTypeOf<cmd::kShowRpShadows, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kMarkInsideVertices>
+    : StateTypeOf<cmd::kMarkInsideVertices, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kTesselateTarget>
     : StateTypeOf<cmd::kTesselateTarget, TesselateTarget, 2> {};
-template <> struct CommandStateType<cmd::kShowChunks> : StateTypeOf<cmd::kShowChunks, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kSubmitDeformation> : StateTypeOf<cmd::kSubmitDeformation, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kRunStop> : StateTypeOf<cmd::kRunStop, RunStop, 2> {};
-template <> struct CommandStateType<cmd::kDisplayShadow> : StateTypeOf<cmd::kDisplayShadow, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kChooseDeformation>
+template <>
+struct CommandStateType<cmd::kShowChunks> : StateTypeOf<cmd::kShowChunks, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kSubmitDeformation> : StateTypeOf<cmd::kSubmitDeformation, OffOn, 2> {
+};
+template <>
+struct CommandStateType<cmd::kRunStop> : StateTypeOf<cmd::kRunStop, RunStop, 2> {};
+template <>
+struct CommandStateType<cmd::kDisplayShadow> : StateTypeOf<cmd::kDisplayShadow, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kChooseDeformation>
     : StateTypeOf<cmd::kChooseDeformation, DeformationKind, 5> {};
-template <> struct CommandStateType<cmd::kDisplayRpBumps> : StateTypeOf<cmd::kDisplayRpBumps, RpBumps, 4> {};
-template <> struct CommandStateType<cmd::kDrawValenceEdges> : StateTypeOf<cmd::kDrawValenceEdges, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kSelectOptimization>
+template <>
+struct CommandStateType<cmd::kDisplayRpBumps> : StateTypeOf<cmd::kDisplayRpBumps, RpBumps, 4> {};
+template <>
+struct CommandStateType<cmd::kDrawValenceEdges> : StateTypeOf<cmd::kDrawValenceEdges, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kSelectOptimization>
     : StateTypeOf<cmd::kSelectOptimization, Optimization, 4> {};
-template <> struct CommandStateType<cmd::kMorph> : StateTypeOf<cmd::kMorph, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kDrawWave> : StateTypeOf<cmd::kDrawWave, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kSketchNewObject> : StateTypeOf<cmd::kSketchNewObject, OffOn, 2> {};
-template <> struct CommandStateType<cmd::kSpheresAnimation> : StateTypeOf<cmd::kSpheresAnimation, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kMorph> : StateTypeOf<cmd::kMorph, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kDrawWave> : StateTypeOf<cmd::kDrawWave, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kSketchNewObject> : StateTypeOf<cmd::kSketchNewObject, OffOn, 2> {};
+template <>
+struct CommandStateType<cmd::kSpheresAnimation> : StateTypeOf<cmd::kSpheresAnimation, OffOn, 2> {};
 
 template <int Command>
 using StateOf = typename CommandStateType<Command>::Type;

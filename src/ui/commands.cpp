@@ -23,12 +23,24 @@ constexpr CommandText kCommands[kCommandCount + 1] = {
     /* 2 */ {"effects", "motion blur", "on" V "off", 2, 1, {key::kF1, 0}},
     /* 3 */ {"", "zoom in", "", 0, 0, {key::kF3, key::kNumpadPlus}},
     /* 4 */ {"", "zoom out", "", 0, 0, {key::kF4, key::kNumpadMinus}},
-    /* 5 */ {"", "texture mapping", "xy coordinates" V "xz coordinates" V "yz coordinates" V "spherical", 4, 0, {key::kF5, 0}},
+    /* 5 */
+    {"",
+     "texture mapping",
+     "xy coordinates" V "xz coordinates" V "yz coordinates" V "spherical",
+     4,
+     0,
+     {key::kF5, 0}},
     /* 6 */ {"", "random lights", "", 2, 0, {key::kTab, 0}},
     /* 7 */ {"", "displaying model", "", kShadingModeCount, 0, {key::kSpace, 0}},
     /* 8 */ {"", "bumps mode", "random" V "texture dependent", 2, 0, {key::kF6, 0}},
     /* 9 */ {"", "texture content", "stripes" V "xor" V "Mandelbrot" V "none", 4, 0, {key::kF7, 0}},
-    /* 10 */ {"file", "select save format", "3ds" V "stl" V "ply" V "asc" V "chunks" V "wav" V "mod", 7, 0, {key::kF8, 0}},
+    /* 10 */
+    {"file",
+     "select save format",
+     "3ds" V "stl" V "ply" V "asc" V "chunks" V "wav" V "mod",
+     7,
+     0,
+     {key::kF8, 0}},
     /* 11 */ {"", "process save", "", 0, 0, {key::kSpace, 0}},
     /* 12 */ {"", "backface culling", "on" V "off", 2, 1, {key::kF9, 0}},
     /* 13 */ {"", "do displacement", "", 0, 0, {'D', 0}},
@@ -38,21 +50,56 @@ constexpr CommandText kCommands[kCommandCount + 1] = {
     /* 17 */ {"", "edit mesh", "off" V "vertex" V "face" V "edge", 4, 0, {'V', 0}},
     /* 18 */ {"", "set tesselate area", "on" V "off", 2, 1, {'W', 0}},
     /* 19 */ {"", "set transparent color", "white" V "black", 2, 0, {'C', 0}},
-    /* 20 */ {"", "1 factor - displacement", "1" V "2" V "3" V "4" V "5" V "6" V "7" V "8" V "9" V "10" V "11" V "12", 12, 0, {'F', 0}},
-    /* 21 */ {"Bezier objects", "select Bezier object", "off" V "pot" V "cup" V "spoon" V "box" V "triangle", 6, 0, {'B', 0}},
-    /* 22 */ {"", "2 factor - tolerance", "1" V "2" V "3" V "4" V "5" V "6" V "7" V "8" V "9" V "10" V "11" V "12", 12, 1, {'A', 0}},
+    /* 20 */
+    {"",
+     "1 factor - displacement",
+     "1" V "2" V "3" V "4" V "5" V "6" V "7" V "8" V "9" V "10" V "11" V "12",
+     12,
+     0,
+     {'F', 0}},
+    /* 21 */
+    {"Bezier objects",
+     "select Bezier object",
+     "off" V "pot" V "cup" V "spoon" V "box" V "triangle",
+     6,
+     0,
+     {'B', 0}},
+    /* 22 */
+    {"",
+     "2 factor - tolerance",
+     "1" V "2" V "3" V "4" V "5" V "6" V "7" V "8" V "9" V "10" V "11" V "12",
+     12,
+     1,
+     {'A', 0}},
     /* 23 */ {"", "edit Bezier object", "off" V "on", 2, 0, {'E', 0}},
-    /* 24 */ {"tess./displacement", "set part to tesselate" L "and displacement", "whole object" V "Z coordinate positive" L "vertices only", 2, 0, {0, 0}},
+    /* 24 */
+    {"tess./displacement",
+     "set part to tesselate" L "and displacement",
+     "whole object" V "Z coordinate positive" L "vertices only",
+     2,
+     0,
+     {0, 0}},
     /* 25 */ {"", "set speed", "idle" V "full", 2, 0, {'S', 0}},
     /* 26 */ {"", "remove unused vertices", "", 0, 0, {key::kPause, 0}},
-    /* 27 */ {"splines objects", "pipe / solid with wall" L "based on rotated spline", "off" V "edit" V "pipe" V "wall", 4, 0, {'P', 0}},
+    /* 27 */
+    {"splines objects",
+     "pipe / solid with wall" L "based on rotated spline",
+     "off" V "edit" V "pipe" V "wall",
+     4,
+     0,
+     {'P', 0}},
     /* 28 */ {"", "spline segments count", "2" V "4" V "8" V "16", 4, 2, {'I', 0}},
-    /* 29 */ {"", "select curve type", "Bezier" V "Bspline" V "Catmull-Rom" V "Hermite", 4, 0, {'I', 0}},
+    /* 29 */
+    {"", "select curve type", "Bezier" V "Bspline" V "Catmull-Rom" V "Hermite", 4, 0, {'I', 0}},
     /* 30 */ {"", "shatter effect", "off" V "on", 2, 0, {'I', 0}},
-    /* 31 */ {"edit/deform", "choose part to edit",
-              "off " V "joined object" V "chunk" V "whole object" V "area" V
-              "sketched vector area" L "dependent with rigid" L "part" V
-              "sketched vector area" L "dependent without rigid" L "part", 7, 0, {'H', kIme1}},
+    /* 31 */
+    {"edit/deform",
+     "choose part to edit",
+     "off " V "joined object" V "chunk" V "whole object" V "area" V "sketched vector area" L
+     "dependent with rigid" L "part" V "sketched vector area" L "dependent without rigid" L "part",
+     7,
+     0,
+     {'H', kIme1}},
     /* 32 */ {"", "merge vertices", "", 0, 0, {'Q', 0}},
     /* 33 */ {"", "draw normal vectors", "off" V "triangles" V "vertices", 3, 0, {'O', 0}},
     /* 34 */ {"", "Z coordinate & chunk care", "off" V "on" V "chunk", 3, 1, {'R', 0}},
@@ -61,21 +108,38 @@ constexpr CommandText kCommands[kCommandCount + 1] = {
     /* 37 */ {"", "small texture mode", "off" V "on", 2, 0, {kIme1, kIme2}},
     /* 38 */ {"", "smooth inside edges", "", 0, 0, {kIme1, kIme2}},
     /* 39 */ {"", "crop faces", "", 0, 0, {kIme1, kIme2}},
-    /* 40 */ {"chunk", "chunk or triangle" L "operations",
-              "off" V "invert normal vectors" L "in selected chunk" V "tesselate chunk" V
-              "mirror chunk X axis" L "depend" V "delete chunk" V "change geometry" L "of chunk" V
-              "merge vertices in chunk" V "remove triangle" V
-              "mark inside vertices" L "in selected chunk" V
-              "delete front faces in" L "selected chunk", 10, 0, {kIme1, kIme2}},
+    /* 40 */
+    {"chunk",
+     "chunk or triangle" L "operations",
+     "off" V "invert normal vectors" L "in selected chunk" V "tesselate chunk" V
+     "mirror chunk X axis" L "depend" V "delete chunk" V "change geometry" L "of chunk" V
+     "merge vertices in chunk" V "remove triangle" V "mark inside vertices" L "in selected chunk" V
+     "delete front faces in" L "selected chunk",
+     10,
+     0,
+     {kIme1, kIme2}},
     /* 41 */ {"", "crop front", "", 0, 0, {kIme1, kIme2}},
     /* 42 */ {"", "show RP shadows", "off" V "on", 2, 0, {kIme1, kIme2}},
     /* 43 */ {"", "smooth inside edges 2", "", 0, 0, {kIme1, kIme2}},
-    /* 44 */ {"", "tesselate triangles" L "with inner vertices " L "and intersected edges", "", 0, 0, {kIme1, kIme2}},
+    /* 44 */
+    {"",
+     "tesselate triangles" L "with inner vertices " L "and intersected edges",
+     "",
+     0,
+     0,
+     {kIme1, kIme2}},
     /* 45 */ {"", "mark inside vertices", "off" V "on", 2, 0, {kIme1, kIme2}},
-    /* 46 */ {"", "remove triangles with" L "inside vertices and" L "without intersected edges", "", 0, 0, {kIme1, kIme2}},
+    /* 46 */
+    {"",
+     "remove triangles with" L "inside vertices and" L "without intersected edges",
+     "",
+     0,
+     0,
+     {kIme1, kIme2}},
     /* 47 */ {"", "remove dummy triangles", "", 0, 0, {kIme1, kIme2}},
     /* 48 */ {"", "remove cracks", "", 0, 0, {kIme1, kIme2}},
-    /* 49 */ {"", "tesselate and displacement" L "target", "area" V "whole object", 2, 1, {kIme1, kIme2}},
+    /* 49 */
+    {"", "tesselate and displacement" L "target", "area" V "whole object", 2, 1, {kIme1, kIme2}},
     /* 50 */ {"", "show chunks", "off" V "on", 2, 0, {kIme1, kIme2}},
     /* 51 */ {"texture parameters", "texture +", "", 0, 0, {kIme1, kIme2}},
     /* 52 */ {"", "texture -", "", 0, 0, {kIme1, kIme2}},
@@ -86,18 +150,31 @@ constexpr CommandText kCommands[kCommandCount + 1] = {
     /* 57 */ {"", "zero edit values", "", 2, 0, {0, 0}},
     /* 58 */ {"", "run / stop", "stop" V "run", 2, 1, {key::kF11, 0}},
     /* 59 */ {"", "display shadow", "off" V "on", 2, 0, {0, 0}},
-    /* 60 */ {"", "choose deformation", "off " V "patch" V "volume" V "spline" V "twist", 5, 0, {0, 0}},
+    /* 60 */
+    {"", "choose deformation", "off " V "patch" V "volume" V "spline" V "twist", 5, 0, {0, 0}},
     /* 61 */ {"", "display RP bumps", "off " V "1" V "2" V "3", 4, 0, {0, 0}},
     /* 62 */ {"", "make deformation joined" L "(N key) object dependent", "", 0, 0, {0, 0}},
     /* 63 */ {"", "draw valence edges", "off" V "on", 2, 0, {0, 0}},
     /* 64 */ {"", "texture into object" L "transformation", "", 1, 0, {0, 0}},
-    /* 65 */ {"optimization/deform", "select optimization",
-              "fill holes" V "deform geometry" V "decrease shortest edge" V "remove clenched" L "triangles", 4, 0, {0, 0}},
+    /* 65 */
+    {"optimization/deform",
+     "select optimization",
+     "fill holes" V "deform geometry" V "decrease shortest edge" V "remove clenched" L "triangles",
+     4,
+     0,
+     {0, 0}},
     /* 66 */ {"", "process optimization", "", 0, 0, {0, 0}},
     /* 67 */ {"", "morph", "off" V "on", 2, 0, {0, 0}},
     /* 68 */ {"", "draw wave", "off" V "on", 2, 0, {0, 0}},
-    /* 69 */ {"", "remove triangles with all" L "corners marked as inner" L "vertices", "", 0, 0, {0, 0}},
-    /* 70 */ {"", "tesselate - put new vertex" L "in edge-triangle" L "intersection point", "", 0, 0, {0, 0}},
+    /* 69 */
+    {"", "remove triangles with all" L "corners marked as inner" L "vertices", "", 0, 0, {0, 0}},
+    /* 70 */
+    {"",
+     "tesselate - put new vertex" L "in edge-triangle" L "intersection point",
+     "",
+     0,
+     0,
+     {0, 0}},
     /* 71 */ {"", "sketch new object", "off" V "on", 2, 0, {0, 0}},
     /* 72 */ {"", "show octal tree", "off" V "on", 2, 0, {0, 0}},
     /* 73 */ {"", "make spheres animation", "off" V "on", 2, 0, {0, 0}},
@@ -141,7 +218,8 @@ constexpr bool CheckTable()
     }
     return true;
 }
-static_assert(CheckTable(), "every value list must match its count, and items have at most 4 lines");
+static_assert(CheckTable(),
+              "every value list must match its count, and items have at most 4 lines");
 
 }  // namespace
 

@@ -17,6 +17,7 @@ inline constexpr int kCommandCount = 75;
 inline constexpr uint8_t kNoState = 0xFF;
 
 // Commands named in code, by their number.
+// clang-format off
 namespace cmd {
 enum : uint16_t {
     kRotaryAxle = 1, kMotionBlur = 2, kZoomIn = 3, kZoomOut = 4, kTextureMapping = 5,
@@ -41,7 +42,7 @@ enum : uint16_t {
     kSpheresAnimation = 73, kOpenNew = 74, kOpenJoin = 75,
 };
 }  // namespace cmd
-
+// clang-format on
 
 // The constant description of one command.
 struct CommandText {
@@ -77,9 +78,9 @@ std::string_view ShadingModeName(uint8_t mode);
 // The states of all commands and the dispatch flags. One per App.
 struct CommandTable {
     using State = std::array<uint8_t, kCommandCount + 1>;
-    State state{};                                   // indexed by command number
-    std::atomic<uint16_t> pending{0};                // command waiting to run, 0 = none
-    std::atomic<uint8_t> busy{0};                    // set while an action runs
+    State state{};                     // indexed by command number
+    std::atomic<uint16_t> pending{0};  // command waiting to run, 0 = none
+    std::atomic<uint8_t> busy{0};      // set while an action runs
 
     CommandTable();  // every state at its initial value
     uint8_t operator[](int command) const { return state[size_t(command)]; }

@@ -28,9 +28,10 @@ bool DispatchCommand(CommandTable& table, const ActionTable& actions);
 
 // The modal commands turned off by LeaveModes, by bit of the keep mask.
 inline constexpr int kModalCommands[7] = {
-    cmd::kEditMesh,      cmd::kSelectBezierObject, cmd::kEditBezierObject, cmd::kSplinesObjects,
-    cmd::kChooseDeformation, cmd::kShowChunks,     cmd::kChunkOperations,
+    cmd::kEditMesh,          cmd::kSelectBezierObject, cmd::kEditBezierObject, cmd::kSplinesObjects,
+    cmd::kChooseDeformation, cmd::kShowChunks,         cmd::kChunkOperations,
 };
+// clang-format off
 namespace keep {
 enum : uint32_t {
     kEditMesh = 1u << 0, kBezier = 1u << 1, kEditBezier = 1u << 2, kSplines = 1u << 3,
@@ -38,6 +39,7 @@ enum : uint32_t {
     kNoMask = 0xFFFFFFFFu,  // keep every mode: only the analyses are discarded
 };
 }  // namespace keep
+// clang-format on
 
 // Turns the modal commands whose bit is clear in keepMask off (state 0). Returns true when
 // the object must be rebuilt from its file: neither the Bezier nor the splines bit is kept

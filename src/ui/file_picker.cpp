@@ -41,11 +41,11 @@ void ReadDirectory(FilePicker& picker, FilePickerMemory& memory)
     picker.top = 0;
     memory.directory = CurrentDirectory(memory);
     const std::string_view patterns =
-        picker.filters.empty()
-            ? std::string_view("*.*")
-            : picker.filters[size_t(std::clamp(memory.filterIndex, 0,
-                                                int(picker.filters.size()) - 1))]
-                  .patterns;
+        picker.filters.empty() ? std::string_view("*.*")
+                               : picker
+                                     .filters[size_t(std::clamp(memory.filterIndex, 0,
+                                                                int(picker.filters.size()) - 1))]
+                                     .patterns;
     if (fs::path(memory.directory) != fs::path(memory.directory).root_path())
         picker.entries.push_back({"..", true});
     std::vector<PickerEntry> directories, files;
@@ -70,9 +70,9 @@ void ReadDirectory(FilePicker& picker, FilePickerMemory& memory)
 
 // The picker's rows, from the top: title, directory, list, name, filter, buttons.
 struct PickerGeometry {
-    int32_t line;       // pixels per text row
-    int32_t listTop;    // first list row
-    int32_t listRows;   // rows of the list shown
+    int32_t line;      // pixels per text row
+    int32_t listTop;   // first list row
+    int32_t listRows;  // rows of the list shown
     int32_t nameTop, filterTop, buttonTop;
     int32_t openX0, openX1, cancelX0, cancelX1;
 };
@@ -260,8 +260,7 @@ void OpenFilePicker(FilePicker& picker, FilePickerMemory& memory,
             Select(picker, memory, int(i));
 }
 
-PickerOutcome HandlePickerEvent(FilePicker& p, FilePickerMemory& memory,
-                                const WindowEvent& event)
+PickerOutcome HandlePickerEvent(FilePicker& p, FilePickerMemory& memory, const WindowEvent& event)
 {
     switch (event.kind) {
     case EventKind::kQuit: return PickerOutcome::kCancelled;

@@ -138,8 +138,7 @@ void ReleaseMenuItems(Menu& menu)
         item.pressed = 0;
 }
 
-void DrawRectangle(Bitmap32 target, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                   uint32_t colour)
+void DrawRectangle(Bitmap32 target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour)
 {
     auto plot = [&](int32_t x, int32_t y) {
         if (x >= 0 && y >= 0 && x < target.width && y < target.height)

@@ -23,10 +23,10 @@ inline constexpr uint32_t kHeadingColour = 0x00FFFF00;  // yellow
 inline constexpr uint32_t kTextColour = 0xFFFFFFFF;     // white
 
 struct MenuItem {
-    uint8_t pressed = 0;         // 1 while the left button is down on this item
-    int32_t x0, y0, x1, y1;      // frame in panel pixels; covers x0 <= x < x1, y0 <= y < y1.
-                                 // Signed: scrolling moves items above the top row.
-    uint8_t flags = 0;           // CommandFlags of the command
+    uint8_t pressed = 0;     // 1 while the left button is down on this item
+    int32_t x0, y0, x1, y1;  // frame in panel pixels; covers x0 <= x < x1, y0 <= y < y1.
+                             // Signed: scrolling moves items above the top row.
+    uint8_t flags = 0;       // CommandFlags of the command
     uint16_t command = 0;
     uint8_t keys[2] = {0, 0};
 };

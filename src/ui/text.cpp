@@ -38,4 +38,7 @@ size_t DrawText(Bitmap32 target, int32_t x, int32_t y, std::string_view text, ui
     return end;
 }
 
-void FillPixels(uint32_t* pixels, size_t count, uint32_t value) { std::fill_n(pixels, count, value); }
+void FillPixels(uint32_t* pixels, size_t count, uint32_t value)
+{
+    std::fill_n(pixels, count, value);
+}

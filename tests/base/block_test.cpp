@@ -45,5 +45,6 @@ TEST(Block, MovesOwnershipAndEmptyRequestsGiveEmptyBlocks)
 
 TEST(BlockDeathTest, ImpossibleRequestEndsWithMemoryFail)
 {
-    EXPECT_EXIT({ Block<uint64_t> huge(SIZE_MAX / 16); }, testing::ExitedWithCode(1), "Memory fail\\.");
+    EXPECT_EXIT({ Block<uint64_t> huge(SIZE_MAX / 16); }, testing::ExitedWithCode(1),
+                "Memory fail\\.");
 }

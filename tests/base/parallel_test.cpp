@@ -12,7 +12,7 @@ TEST(ParallelRun, TellsEachThreadItsNumber)
         int32_t expected;
     };
     // Counts past 64 run every thread too; counts outside the range are clamped to it.
-    const Case cases[] = {{1, 1},   {3, 3},     {-1, 4},  {int32_t(tags::kMax), ProcessorCount()},
+    const Case cases[] = {{1, 1},     {3, 3}, {-1, 4}, {int32_t(tags::kMax), ProcessorCount()},
                           {100, 100}, {0, 1}, {-7, 1}, {5000, kMaxParallelThreads}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

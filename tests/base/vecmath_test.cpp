@@ -21,8 +21,10 @@ TEST(VectorMath, SeriesMatchesTheLibrary)
 {
     for (float x = 0.0f; x <= 6.3f; x += 0.05f) {
         const SinCosPair sc = SinCos(x);
-        EXPECT_NEAR(sc.sin, std::sin(x), 2e-5f) << x;  // float series: ~12 bits are promised, far more held
-        EXPECT_NEAR(sc.cos, std::cos(x), 2e-5f) << x;  // float series: ~12 bits are promised, far more held
+        EXPECT_NEAR(sc.sin, std::sin(x), 2e-5f)
+            << x;  // float series: ~12 bits are promised, far more held
+        EXPECT_NEAR(sc.cos, std::cos(x), 2e-5f)
+            << x;  // float series: ~12 bits are promised, far more held
     }
 }
 

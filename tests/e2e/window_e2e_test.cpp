@@ -62,7 +62,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     (void)keepFd;  // inherited as it is (not close-on-exec)
@@ -107,7 +108,10 @@ std::string ReadFile(const fs::path& path)
 struct Screen {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+    uint32_t At(int x, int y) const
+    {
+        return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF;
+    }
     int CountNonBlack(int x0, int y0, int x1, int y1) const
     {
         int n = 0;
@@ -145,7 +149,8 @@ Screen ReadScreen(const std::string& display)
     auto release = reinterpret_cast<int (*)(void*)>(dlsym(lib, "XFree"));
     Display* d = open && close && root && get && release ? open(display.c_str()) : nullptr;
     if (d) {
-        if (XImagePrefix* image = get(d, root(d), 0, 0, kScreenWidth, kScreenHeight, ~0ul, kZPixmap)) {
+        if (XImagePrefix* image =
+                get(d, root(d), 0, 0, kScreenWidth, kScreenHeight, ~0ul, kZPixmap)) {
             if (image->bitsPerPixel == 32) {
                 s.width = image->width;
                 s.height = image->height;
@@ -178,11 +183,11 @@ protected:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        serverPid = Spawn({xvfb, "-screen", "0",
-                           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
-                           "-nolisten", "tcp", "-displayfd",
-                           std::to_string(fds[1])},
-                          {}, (dir / "xvfb.log").string(), fds[1]);
+        serverPid =
+            Spawn({xvfb, "-screen", "0",
+                   std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24",
+                   "-nolisten", "tcp", "-displayfd", std::to_string(fds[1])},
+                  {}, (dir / "xvfb.log").string(), fds[1]);
         close(fds[1]);
         std::string number;
         char c;
@@ -216,7 +221,8 @@ protected:
         if (xvfb.empty() || xdotool.empty())
             GTEST_SKIP() << "Xvfb or xdotool is not installed: the window test is skipped";
         ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << ReadFile(dir / "xvfb.log");
-        trace = dir / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".out");
+        trace = dir / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                       ".out");
     }
     void TearDown() override { Stop(viewer); }
 
@@ -224,10 +230,11 @@ protected:
     {
         args.insert(args.begin(), {VESKARO_BINARY, "--trace"});
         // Under the sanitizers, leaks of the system libraries would turn a clean exit into 1.
-        viewer = Spawn(args,
-                       {"DISPLAY=" + display,
-                        "LSAN_OPTIONS=suppressions=" + std::string(VESKARO_TEST_DIR) + "/e2e/lsan.supp"},
-                       trace.string());
+        viewer =
+            Spawn(args,
+                  {"DISPLAY=" + display,
+                   "LSAN_OPTIONS=suppressions=" + std::string(VESKARO_TEST_DIR) + "/e2e/lsan.supp"},
+                  trace.string());
         ASSERT_GT(viewer, 0);
     }
     // Waits until the trace holds `line` (a whole line); true when it came in time.
@@ -295,7 +302,8 @@ TEST_F(WindowTest, ViewerAnswersKeysAndClicksAndQuitsOnEscape)
     // The panel's first frame and the status line's text reached the screen.
     EXPECT_EQ(screen.At(frameX, frameY), kFrameColour);
     EXPECT_GT(screen.CountNonBlack(1, 1, 300, 28), 20);
-    const int viewPixels = screen.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight);
+    const int viewPixels =
+        screen.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight);
     EXPECT_GT(viewPixels, 1000) << "the object is drawn in the view";
 
     Xdotool({"mousemove", "200", "200"});  // keys go to the window under the pointer
@@ -314,7 +322,8 @@ TEST_F(WindowTest, ViewerAnswersKeysAndClicksAndQuitsOnEscape)
     EXPECT_TRUE(WaitForLine(zoom)) << ReadFile(trace);
     const Screen zoomed = Shot();
     EXPECT_GT(zoomed.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight),
-              stoppedPixels * 5 / 4) << "zooming in by 1.2 makes the object larger";
+              stoppedPixels * 5 / 4)
+        << "zooming in by 1.2 makes the object larger";
 
     // A click on "backface culling" steps it from "off" to "on": the value's text changes.
     int index = 0;
@@ -341,11 +350,11 @@ TEST_F(WindowTest, OpenDialogChoosesATypedFile)
     const std::string file = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
     ASSERT_TRUE(fs::exists(file)) << "test data missing: " << file;
     StartViewer({});
-    ASSERT_TRUE(WaitForLine("view: " + std::to_string(kScreenWidth - 400) + "x728")) << ReadFile(trace);
+    ASSERT_TRUE(WaitForLine("view: " + std::to_string(kScreenWidth - 400) + "x728"))
+        << ReadFile(trace);
     // Type only once the dialog is on the screen: its title is drawn in yellow.
-    const Screen shown = ShotWhen([](const Screen& s) {
-        return s.CountNonBlack(8, kViewTop + 8, 80, kViewTop + 20) > 10;
-    });
+    const Screen shown = ShotWhen(
+        [](const Screen& s) { return s.CountNonBlack(8, kViewTop + 8, 80, kViewTop + 20) > 10; });
     ASSERT_GT(shown.CountNonBlack(8, kViewTop + 8, 80, kViewTop + 20), 10);
     Xdotool({"mousemove", "200", "200"});
     Xdotool({"type", "--delay", "5", file});

@@ -19,16 +19,15 @@ std::string AscText(const MeshData& m)
 TEST(FormatAsc, WritesTheTemplateByteForByte)
 {
     const MeshData triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}};
-    EXPECT_EQ(AscText(triangle),
-              "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n"
-              "Named Object: \"Object01\"\r\n"
-              "Tri-mesh, Vertices:  3  Faces:  1  \r\n"
-              "Vertex list: \r\n"
-              "Vertex 0: X: 0.0Y: 0.0 Z: 0.0\r\n"
-              "Vertex 1: X: 1.0Y: 0.0 Z: 0.0\r\n"
-              "Vertex 2: X: 0.0Y: 1.0 Z: 0.0\r\n"
-              "Face list: \r\n"
-              "Face 0: A: 0B: 1C: 2AB:1 BC:1 CA:1\r\n");
+    EXPECT_EQ(AscText(triangle), "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\r\n"
+                                 "Named Object: \"Object01\"\r\n"
+                                 "Tri-mesh, Vertices:  3  Faces:  1  \r\n"
+                                 "Vertex list: \r\n"
+                                 "Vertex 0: X: 0.0Y: 0.0 Z: 0.0\r\n"
+                                 "Vertex 1: X: 1.0Y: 0.0 Z: 0.0\r\n"
+                                 "Vertex 2: X: 0.0Y: 1.0 Z: 0.0\r\n"
+                                 "Face list: \r\n"
+                                 "Face 0: A: 0B: 1C: 2AB:1 BC:1 CA:1\r\n");
 }
 
 TEST(Asc, RoundTripKeepsFacesAndSevenDigitCoordinates)
@@ -74,14 +73,15 @@ TEST(ReadAsc, RejectsWhatItCannotUse)
         {"no Vertices word", "Ambient\nTri-mesh, Verts: 3 Faces: 1\n"},
         {"counts larger than the text could hold",
          "Ambient Tri-mesh, Vertices: 4294967295 Faces: 4294967295\n"},
-        {"fewer vertices than counted",
-         "Am Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: 0\nFace list:\nFace 0: A: 0 B: 0 C: 0\n"},
+        {"fewer vertices than counted", "Am Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: "
+                                        "0 Z: 0\nFace list:\nFace 0: A: 0 B: 0 C: 0\n"},
         {"index at the vertex count",
-         "Am Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 1 Y: 0 Z: 0\n"
+         "Am Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 1 Y: 0 Z: "
+         "0\n"
          "Vertex 2: X: 0 Y: 1 Z: 0\nFace list:\nFace 0: A: 0 B: 1 C: 3 AB:1\n"},
-        {"negative index",
-         "Am Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 1 Y: 0 Z: 0\n"
-         "Vertex 2: X: 0 Y: 1 Z: 0\nFace list:\nFace 0: A: 0 B: -1 C: 2 AB:1\n"},
+        {"negative index", "Am Vertices: 3 Faces: 1\nVertex list:\nVertex 0: X: 0 Y: 0 Z: "
+                           "0\nVertex 1: X: 1 Y: 0 Z: 0\n"
+                           "Vertex 2: X: 0 Y: 1 Z: 0\nFace list:\nFace 0: A: 0 B: -1 C: 2 AB:1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -65,4 +65,5 @@ inline Bytes ReadDataFile(const std::string& relative)
 
 // The test data is part of the repository: a missing file is a broken checkout, not a
 // reason to skip.
-#define ASSERT_DATA(bytes) ASSERT_FALSE((bytes).empty()) << "test data not found under " << VESKARO_DATA_DIR
+#define ASSERT_DATA(bytes)                                                                         \
+    ASSERT_FALSE((bytes).empty()) << "test data not found under " << VESKARO_DATA_DIR

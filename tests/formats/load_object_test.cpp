@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "../mesh/mesh_fixtures.h"
-#include "mesh/rebuild.h"
 #include "format_fixtures.h"
 #include "formats/ply.h"
+#include "mesh/rebuild.h"
 #include "platform/headless_platform.h"
 
 namespace {
@@ -35,7 +35,8 @@ BuiltInObjects StandIns()
     auto make = [](uint32_t faces) {
         return [faces](Mesh& mesh) {
             Install(mesh, faces == 1 ? MeshData{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}
-                                     : MeshData{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 1, 2}, {0, 1, 3}}});
+                                     : MeshData{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                                                {{0, 1, 2}, {0, 1, 3}}});
         };
     };
     return {make(1), make(2)};
@@ -48,15 +49,11 @@ TEST(RecogniseFormat, ReadsTheFirstBytesNotTheName)
         const char* bytes;
         MeshFormat format;
     } cases[] = {
-        {"MM\x10\0\0\0", MeshFormat::k3ds},
-        {"ply\n", MeshFormat::kPly},
-        {"Ambient", MeshFormat::kAsc},
-        {"FORM\0\0\0\0LWOB", MeshFormat::kLwo},
-        {"IDP2", MeshFormat::kMd2},
-        {"FORX", MeshFormat::kUnknown},
+        {"MM\x10\0\0\0", MeshFormat::k3ds}, {"ply\n", MeshFormat::kPly},
+        {"Ambient", MeshFormat::kAsc},      {"FORM\0\0\0\0LWOB", MeshFormat::kLwo},
+        {"IDP2", MeshFormat::kMd2},         {"FORX", MeshFormat::kUnknown},
         {"FOR", MeshFormat::kUnknown},  // four-byte signatures need all four bytes
-        {"M", MeshFormat::kUnknown},
-        {"solid cube", MeshFormat::kUnknown},
+        {"M", MeshFormat::kUnknown},        {"solid cube", MeshFormat::kUnknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -71,7 +68,8 @@ TEST(LoadObject, ReplacesTheObjectAndKeepsTheImageForLaterRebuilds)
     FileImages images;
     SetImage(images.current, PlyOf(Cube()));
     NullProgress progress;
-    const LoadResult r = LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
+    const LoadResult r =
+        LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
     EXPECT_TRUE(r.fromFile);
     EXPECT_EQ(r.format, MeshFormat::kPly);
     EXPECT_EQ(r.failure, nullptr);
@@ -85,7 +83,8 @@ TEST(LoadObject, ReplacesTheObjectAndKeepsTheImageForLaterRebuilds)
     // a second copy of it.
     LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
     EXPECT_EQ(mesh.faceCount, 12u);
-    const LoadResult joined = LoadObject(mesh, images, LoadMode::kJoin, ObjectSource::kFile, StandIns(), progress);
+    const LoadResult joined =
+        LoadObject(mesh, images, LoadMode::kJoin, ObjectSource::kFile, StandIns(), progress);
     EXPECT_TRUE(joined.fromFile);
     EXPECT_EQ(mesh.vertexCount, 16u);
     EXPECT_EQ(mesh.faceCount, 24u);
@@ -116,9 +115,10 @@ TEST(LoadObject, ReplacingFallsBackToTheHeartAndAFailedJoinKeepsTheObject)
             FileImages images;
             if (!c.image.empty())
                 SetImage(images.current, c.image);
-            SetImage(images.previous, cube);  // the file the cube came from
+            SetImage(images.previous, cube);                // the file the cube came from
             mesh.insideVertexBits.Reset(mesh.vertexCount);  // an analysis to keep
-            const LoadResult r = LoadObject(mesh, images, mode, ObjectSource::kFile, StandIns(), progress);
+            const LoadResult r =
+                LoadObject(mesh, images, mode, ObjectSource::kFile, StandIns(), progress);
             EXPECT_FALSE(r.fromFile);
             EXPECT_EQ(r.failure != nullptr, c.expectText);
             EXPECT_EQ(mesh.joinedFaceCount, 0u);
@@ -143,11 +143,13 @@ TEST(LoadObject, ReplacingFallsBackToTheHeartAndAFailedJoinKeepsTheObject)
     NullProgress progress;
     RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     FileImages none;
-    const LoadResult joined = LoadObject(mesh, none, LoadMode::kJoin, ObjectSource::kFile, StandIns(), progress);
+    const LoadResult joined =
+        LoadObject(mesh, none, LoadMode::kJoin, ObjectSource::kFile, StandIns(), progress);
     EXPECT_TRUE(joined.objectKept);
     EXPECT_EQ(joined.failure, nullptr);
     EXPECT_EQ(mesh.faceCount, 12u);
-    const LoadResult replaced = LoadObject(mesh, none, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
+    const LoadResult replaced =
+        LoadObject(mesh, none, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress);
     EXPECT_EQ(replaced.failure, nullptr);
     EXPECT_EQ(mesh.faceCount, 1u);
 }
@@ -163,7 +165,9 @@ TEST(LoadObject, CoordinatesNearTheFloatLimitGiveAFiniteObject)
     FileImages images;
     SetImage(images.current, PlyOf(huge));
     NullProgress progress;
-    ASSERT_TRUE(LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress).fromFile);
+    ASSERT_TRUE(
+        LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, StandIns(), progress)
+            .fromFile);
     ASSERT_EQ(mesh.faceCount, 12u);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const Vec3 v = mesh.vertices[i], n = mesh.vertexNormals[i];
@@ -221,13 +225,15 @@ TEST(ReadObjectFile, JoinAddsTheFileBehindTheCurrentObject)
 
 TEST(OpenAndReadFile, KeepsTheImageWhenAFileCannotBeRead)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("veskaro_open_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("veskaro_open_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string empty = (dir / "empty.ply").string(), good = (dir / "cube.ply").string();
     std::ofstream(empty).close();
     {
         const Bytes cube = PlyOf(Cube());
-        std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(cube.data()), long(cube.size()));
+        std::ofstream(good, std::ios::binary)
+            .write(reinterpret_cast<const char*>(cube.data()), long(cube.size()));
     }
     HeadlessPlatform platform;
     platform.openAnswers = {good, empty, (dir / "missing.ply").string(), std::nullopt};
@@ -236,11 +242,14 @@ TEST(OpenAndReadFile, KeepsTheImageWhenAFileCannotBeRead)
     EXPECT_EQ(image.size, 422u);
     // An empty file and a missing one: the message, and the image read before stays.
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(OpenAndReadFile(image, platform, kObjectFileFilters).outcome, OpenOutcome::kFailed);
+        EXPECT_EQ(OpenAndReadFile(image, platform, kObjectFileFilters).outcome,
+                  OpenOutcome::kFailed);
         EXPECT_EQ(image.size, 422u);
     }
-    EXPECT_EQ(platform.messages, (std::vector<std::string>{"File read error. ", "File read error. "}));
-    EXPECT_EQ(OpenAndReadFile(image, platform, kObjectFileFilters).outcome, OpenOutcome::kCancelled);
+    EXPECT_EQ(platform.messages,
+              (std::vector<std::string>{"File read error. ", "File read error. "}));
+    EXPECT_EQ(OpenAndReadFile(image, platform, kObjectFileFilters).outcome,
+              OpenOutcome::kCancelled);
     EXPECT_EQ(image.size, 422u);
     std::filesystem::remove_all(dir);
 }
@@ -282,7 +291,10 @@ TEST(MeshFiles, TheTestDataLoadsWithItsStatedCounts)
         SCOPED_TRACE(c.path);
         const Bytes file = ReadDataFile(c.path);
         ASSERT_DATA(file);
-        const Parsed p = Parse(RecogniseFormat(file) == MeshFormat::kUnknown ? MeshFormat::kPly : RecogniseFormat(file), file);
+        const Parsed p =
+            Parse(RecogniseFormat(file) == MeshFormat::kUnknown ? MeshFormat::kPly
+                                                                : RecogniseFormat(file),
+                  file);
         if (c.faces == 0) {
             EXPECT_FALSE(p.status.Ok());
             continue;
@@ -301,8 +313,8 @@ TEST(MeshFiles, OneModelReadsAlikeInEveryFormat)
     ASSERT_DATA(ply);
     const Parsed reference = Parse(MeshFormat::kPly, ply);
     ASSERT_TRUE(reference.status.Ok());
-    for (const char* path : {"meshes/ply/spot_be.ply", "meshes/3ds/spot.3ds", "meshes/lwo/spot_lwob.lwo",
-                             "meshes/asc/spot_mapped.asc"}) {
+    for (const char* path : {"meshes/ply/spot_be.ply", "meshes/3ds/spot.3ds",
+                             "meshes/lwo/spot_lwob.lwo", "meshes/asc/spot_mapped.asc"}) {
         SCOPED_TRACE(path);
         const Bytes file = ReadDataFile(path);
         const Parsed p = Parse(RecogniseFormat(file), file);
@@ -323,13 +335,18 @@ TEST(LoadObject, AnObjectWithoutFacesOrWithoutBuiltInsStaysUsable)
     Mesh mesh;
     Install(mesh, Cube());
     FileImages images;
-    SetImage(images.current, BytesOf("Am Vertices: 1 Faces: 0\nVertex list:\nVertex 0: X: 1 Y: 2 Z: 3\nFace list:\n"));
+    SetImage(
+        images.current,
+        BytesOf("Am Vertices: 1 Faces: 0\nVertex list:\nVertex 0: X: 1 Y: 2 Z: 3\nFace list:\n"));
     NullProgress progress;
-    const LoadResult r = LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, {}, progress);
+    const LoadResult r =
+        LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kFile, {}, progress);
     EXPECT_TRUE(r.fromFile);
     EXPECT_EQ(mesh.faceCount, 0u);
     EXPECT_EQ(mesh.vertexCount, 0u);  // the rebuild drops the vertex no face uses
     SetImage(images.current, BytesOf("nothing we know"));
-    EXPECT_FALSE(LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kTetrahedron, {}, progress).fromFile);
+    EXPECT_FALSE(
+        LoadObject(mesh, images, LoadMode::kReplace, ObjectSource::kTetrahedron, {}, progress)
+            .fromFile);
     EXPECT_EQ(mesh.faceCount, 0u);
 }

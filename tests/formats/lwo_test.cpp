@@ -14,7 +14,8 @@ void PutBe(Bytes& b, uint32_t v, int bytes)
 }
 
 // FORM LWOB with `points` points (i, -i, 0.5) and the given polygons (corner lists).
-Bytes Object(uint32_t points, const std::vector<std::vector<uint16_t>>& polygons, const char* type = "LWOB")
+Bytes Object(uint32_t points, const std::vector<std::vector<uint16_t>>& polygons,
+             const char* type = "LWOB")
 {
     Bytes body(type, type + 4);
     const char srfs[] = "SRFS\0\0\0\4Def\0";
@@ -64,7 +65,12 @@ TEST(ReadLwo, RefusesWhatIsNotAllTriangles)
         {"one quadrilateral", Object(4, {{0, 1, 2, 3}})},
         {"a quadrilateral after triangles", Object(4, {{0, 1, 2}, {0, 1, 2, 3}, {1, 2, 3}})},
         {"index at the point count", Object(3, {{0, 1, 3}})},
-        {"no FORM", [] { Bytes b = Object(3, {{0, 1, 2}}); b[3] = 'X'; return b; }()},
+        {"no FORM",
+         [] {
+             Bytes b = Object(3, {{0, 1, 2}});
+             b[3] = 'X';
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,5 +87,7 @@ TEST(ReadLwo, AFileCutAtAnyLengthIsRejected)
 {
     const Bytes file = Object(3, {{0, 1, 2}, {2, 1, 0}});
     for (size_t length = 0; length < file.size(); ++length)
-        EXPECT_FALSE(Parse(MeshFormat::kLwo, Bytes(file.begin(), file.begin() + long(length))).status.Ok()) << length;
+        EXPECT_FALSE(
+            Parse(MeshFormat::kLwo, Bytes(file.begin(), file.begin() + long(length))).status.Ok())
+            << length;
 }

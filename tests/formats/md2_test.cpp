@@ -59,12 +59,9 @@ TEST(ReadMd2, RejectsHeadersThatPointOutsideTheFile)
         size_t offset;
         int32_t value;
     } cases[] = {
-        {"vertex count beyond the frame", 24, 4},
-        {"huge vertex count", 24, 0x7FFFFFFF},
-        {"negative triangle count", 32, -1},
-        {"triangle list past the end", 52, 1000},
-        {"frame past the end", 56, 100},
-        {"negative frame offset", 56, -40},
+        {"vertex count beyond the frame", 24, 4}, {"huge vertex count", 24, 0x7FFFFFFF},
+        {"negative triangle count", 32, -1},      {"triangle list past the end", 52, 1000},
+        {"frame past the end", 56, 100},          {"negative frame offset", 56, -40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +74,8 @@ TEST(ReadMd2, RejectsHeadersThatPointOutsideTheFile)
     EXPECT_FALSE(Parse(MeshFormat::kMd2, outOfRange).status.Ok());
     for (size_t length = 0; length < Model(1).size(); ++length) {
         const Bytes b = Model(1);
-        EXPECT_FALSE(Parse(MeshFormat::kMd2, Bytes(b.begin(), b.begin() + long(length))).status.Ok()) << length;
+        EXPECT_FALSE(
+            Parse(MeshFormat::kMd2, Bytes(b.begin(), b.begin() + long(length))).status.Ok())
+            << length;
     }
 }

@@ -21,12 +21,12 @@ TEST(FormatFloat, TruncatesInsteadOfRounding)
         const char* text;
     } cases[] = {
         {0.5f, "0.5"},
-        {2.0f, "2.0"},             // at least one fraction digit
+        {2.0f, "2.0"},  // at least one fraction digit
         {-0.25f, "-0.25"},
         {1.0f / 3.0f, "0.3333333"},
         {2.0f / 3.0f, "0.6666666"},  // rounding would give ...667
-        {-0.0f, "-0.0"},           // the sign bit, not the value, decides the minus
-        {0.1f, "0.1000000"},       // 0.1f is slightly above 0.1: seven digits, none rounded
+        {-0.0f, "-0.0"},             // the sign bit, not the value, decides the minus
+        {0.1f, "0.1000000"},         // 0.1f is slightly above 0.1: seven digits, none rounded
         {123456.75f, "123456.75"},
         {1e20f, "100000002004087734272.0"},  // integer parts beyond 32 bits stay exact
     };
@@ -52,8 +52,8 @@ TEST(ParseFloat, ReadsTheTextTheWriterMakesAndStopsAtAnythingElse)
         size_t consumed;
     } cases[] = {
         {"-.5", -0.5f, 3},
-        {"1e-3", 1.0f, 1},               // no exponents
-        {"0.123456789", 0.1234567f, 11}, // only seven fraction digits count
+        {"1e-3", 1.0f, 1},                // no exponents
+        {"0.123456789", 0.1234567f, 11},  // only seven fraction digits count
         {"12.5Y: ", 12.5f, 4},
         {"-", 0.0f, 1},
         {"", 0.0f, 0},
@@ -88,10 +88,10 @@ TEST(ParseIntBackward, ReadsTheRunEndingAtTheDigit)
         int64_t value;
     } cases[] = {
         {"A: 123", 5, 123},
-        {"x-45", 3, -45},   // a minus right before the run negates
-        {"- 45", 3, 45},    // a minus further away does not
-        {"77", 1, 77},      // the run reaches the start of the text
-        {"ab", 1, 0},       // no digit at all
+        {"x-45", 3, -45},                            // a minus right before the run negates
+        {"- 45", 3, 45},                             // a minus further away does not
+        {"77", 1, 77},                               // the run reaches the start of the text
+        {"ab", 1, 0},                                // no digit at all
         {"99999999999999999999999", 22, INT64_MAX},  // saturates, never wraps
     };
     for (const auto& c : cases) {

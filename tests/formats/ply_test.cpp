@@ -37,7 +37,8 @@ Bytes ToBigEndian(const Bytes& little)
     for (; p < little.size(); p += 13) {
         big.push_back(little[p]);
         for (size_t k = 1; k < 13; k += 4)
-            big.insert(big.end(), {little[p + k + 3], little[p + k + 2], little[p + k + 1], little[p + k]});
+            big.insert(big.end(),
+                       {little[p + k + 3], little[p + k + 2], little[p + k + 1], little[p + k]});
     }
     return big;
 }
@@ -126,6 +127,7 @@ TEST(ReadPly, AFileCutAtAnyLengthIsRejected)
     const Bytes file = PlyBytes(Cube());
     for (size_t length = 0; length < file.size(); ++length) {
         SCOPED_TRACE(length);
-        EXPECT_FALSE(Parse(MeshFormat::kPly, Bytes(file.begin(), file.begin() + long(length))).status.Ok());
+        EXPECT_FALSE(
+            Parse(MeshFormat::kPly, Bytes(file.begin(), file.begin() + long(length))).status.Ok());
     }
 }

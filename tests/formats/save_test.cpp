@@ -35,8 +35,9 @@ TEST(ProcessSave, NamesAdvanceOneLetterPerSaveAcrossFormats)
     RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
     const auto dir = FreshDirectory("letters");
     SaveLetter letter;
-    const SaveFormat formats[] = {SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kStl, SaveFormat::kPly,
-                                  SaveFormat::k3ds, SaveFormat::kAsc, SaveFormat::kChunks};
+    const SaveFormat formats[] = {SaveFormat::kStl,   SaveFormat::kStl, SaveFormat::kStl,
+                                  SaveFormat::kPly,   SaveFormat::k3ds, SaveFormat::kAsc,
+                                  SaveFormat::kChunks};
     const char* names[] = {"objectA.stl", "objectB.stl", "objectC.stl", "objectD.ply",
                            "objectE.3ds", "objectF.asc", "chunksG.bin"};
     for (size_t i = 0; i < std::size(formats); ++i) {
@@ -62,9 +63,12 @@ TEST(ProcessSave, LetterWrapsAfterYAndSkipsZ)
     letter.letter = 'X';
     Mesh mesh;  // an empty object still saves (an STL of no faces)
     const auto dir = FreshDirectory("wrap");
-    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName, "objectX.stl");
-    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName, "objectY.stl");
-    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName, "objectA.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName,
+              "objectX.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName,
+              "objectY.stl");
+    EXPECT_EQ(ProcessSave(letter, SaveFormat::kStl, {mesh, {}}, dir.string()).fileName,
+              "objectA.stl");
     std::filesystem::remove_all(dir);
 }
 
@@ -73,7 +77,8 @@ TEST(ProcessSave, SaysWhenAFileCannotBeWritten)
     Mesh mesh;
     Install(mesh, Cube());
     SaveLetter letter;
-    const SaveResult r = ProcessSave(letter, SaveFormat::kPly, {mesh, {}}, "/nonexistent/veskaro/dir");
+    const SaveResult r =
+        ProcessSave(letter, SaveFormat::kPly, {mesh, {}}, "/nonexistent/veskaro/dir");
     EXPECT_FALSE(r.Ok());
     EXPECT_NE(r.text.find("objectA.ply"), std::string::npos);
     EXPECT_EQ(letter.letter, 'B');  // the letter advanced all the same

@@ -14,7 +14,8 @@ TEST(FormatStl, WritesTheTetrahedronIn284BytesShiftedIntoPositiveSpace)
         v = v * 2.0f - Vec3{1, 1, 1};  // as a rebuild leaves it: inside [-1, 1]
     std::vector<Vec3> normals;
     for (const Face& f : tetra.faces) {
-        Vec3 n = Cross3(tetra.vertices[f.b] - tetra.vertices[f.a], tetra.vertices[f.c] - tetra.vertices[f.a]);
+        Vec3 n = Cross3(tetra.vertices[f.b] - tetra.vertices[f.a],
+                        tetra.vertices[f.c] - tetra.vertices[f.a]);
         Normalize3(n);
         normals.push_back(n);
     }

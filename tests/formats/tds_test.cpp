@@ -19,15 +19,16 @@ Bytes TdsBytes(const MeshData& m)
 
 uint32_t U32At(const Bytes& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
 }
 
 // A chunk built in a test: identifier, then the body; the length is filled in.
 Bytes Chunk(uint16_t id, const Bytes& body)
 {
     const uint32_t length = uint32_t(body.size() + 6);
-    Bytes b{uint8_t(id), uint8_t(id >> 8), uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-            uint8_t(length >> 24)};
+    Bytes b{uint8_t(id),          uint8_t(id >> 8),      uint8_t(length),
+            uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
     b.insert(b.end(), body.begin(), body.end());
     return b;
 }
@@ -50,11 +51,12 @@ Bytes MeshObject(uint16_t n, std::vector<Face> faces)
         }
     Bytes faceBody{uint8_t(faces.size()), uint8_t(faces.size() >> 8)};
     for (const Face& f : faces)
-        faceBody.insert(faceBody.end(), {uint8_t(f.a), uint8_t(f.a >> 8), uint8_t(f.b), uint8_t(f.b >> 8),
-                                         uint8_t(f.c), uint8_t(f.c >> 8), 0, 0});
+        faceBody.insert(faceBody.end(), {uint8_t(f.a), uint8_t(f.a >> 8), uint8_t(f.b),
+                                         uint8_t(f.b >> 8), uint8_t(f.c), uint8_t(f.c >> 8), 0, 0});
     const Bytes smoothing = Chunk(0x4150, Bytes(4 * faces.size(), 0));
     return Chunk(0x4000, Cat({BytesOf(std::string("obj") + '\0'),
-                              Chunk(0x4100, Cat({Chunk(0x4110, vertices), Chunk(0x4120, Cat({faceBody, smoothing}))}))}));
+                              Chunk(0x4100, Cat({Chunk(0x4110, vertices),
+                                                 Chunk(0x4120, Cat({faceBody, smoothing}))}))}));
 }
 Bytes MainChunk(std::initializer_list<Bytes> objects)
 {
@@ -71,8 +73,8 @@ TEST(Format3ds, WritesTheTetrahedronIn121Bytes)
         size_t offset;
         uint16_t id;
         uint32_t length;
-    } headers[] = {{0, 0x4D4D, 121}, {6, 0x3D3D, 115}, {12, 0x4000, 109}, {19, 0x4100, 102},
-                   {25, 0x4110, 8 + 48}, {81, 0x4120, 8 + 32}};
+    } headers[] = {{0, 0x4D4D, 121},  {6, 0x3D3D, 115},     {12, 0x4000, 109},
+                   {19, 0x4100, 102}, {25, 0x4110, 8 + 48}, {81, 0x4120, 8 + 32}};
     for (const auto& h : headers) {
         SCOPED_TRACE(h.offset);
         EXPECT_EQ(file[h.offset] | file[h.offset + 1] << 8, h.id);
@@ -90,10 +92,11 @@ TEST(Read3ds, JoinsObjectBlocksAndSkipsEverythingElse)
 {
     // Two mesh objects with a camera object between them: the camera adds nothing and the
     // object after it is still read.
-    const Bytes camera = Chunk(0x4000, Cat({BytesOf(std::string("cam") + '\0'), Chunk(0x4700, Bytes(32, 0))}));
+    const Bytes camera =
+        Chunk(0x4000, Cat({BytesOf(std::string("cam") + '\0'), Chunk(0x4700, Bytes(32, 0))}));
     const Bytes material = Chunk(0xAFFF, Chunk(0xA000, BytesOf(std::string("m") + '\0')));
-    const Bytes file = MainChunk({material, MeshObject(8, {{0, 1, 2}, {5, 6, 7}}), camera,
-                                  MeshObject(4, {{0, 1, 3}})});
+    const Bytes file = MainChunk(
+        {material, MeshObject(8, {{0, 1, 2}, {5, 6, 7}}), camera, MeshObject(4, {{0, 1, 3}})});
     const Parsed p = Parse(MeshFormat::k3ds, file);
     ASSERT_TRUE(p.status.Ok()) << p.status.failure;
     EXPECT_EQ(p.counts.vertexCount, 12u);
@@ -146,7 +149,8 @@ void ExpectSameFaces(const MeshData& in, const Parsed& out)
     using Corner = std::tuple<float, float, float>;
     using Key = std::tuple<Corner, Corner, Corner>;
     auto key = [](const std::vector<Vertex>& v, Face f) {
-        Corner c[3] = {{v[f.a].x, v[f.a].y, v[f.a].z}, {v[f.b].x, v[f.b].y, v[f.b].z},
+        Corner c[3] = {{v[f.a].x, v[f.a].y, v[f.a].z},
+                       {v[f.b].x, v[f.b].y, v[f.b].z},
                        {v[f.c].x, v[f.c].y, v[f.c].z}};
         const int m = int(std::min_element(c, c + 3) - c);  // rotate the smallest corner first
         return Key{c[m], c[(m + 1) % 3], c[(m + 2) % 3]};

@@ -25,7 +25,8 @@ TEST(DetectChunks, NumbersChunksByLowestFaceAndLeavesTheLastFaceReachedAtZero)
     EXPECT_EQ(one.faceChunk[0], 0u);
 
     // Two triangles that share only one vertex are one chunk.
-    Install(mesh, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}});
+    Install(mesh,
+            {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {{0, 1, 2}, {0, 3, 4}}});
     EXPECT_EQ(Detect(mesh).chunkCount, 1u);
 
     Install(mesh, TwoCubes());

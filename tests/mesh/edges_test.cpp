@@ -24,9 +24,11 @@ EdgeTable Rebuilt(Mesh& mesh, const MeshData& data)
 
 TEST(BuildEdges, CountsUniqueEdgesAndBorders)
 {
-    MeshData fan{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}}, {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}};
+    MeshData fan{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}},
+                 {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}};
     // Vertex 3 lies on edge 0-1 but is no corner of face 0: the long edge stays.
-    MeshData tJunction{{{0, 0, 0}, {2, 0, 0}, {1, 2, 0}, {1, 0, 0}, {1, -1, 0}}, {{0, 1, 2}, {0, 3, 4}, {3, 1, 4}}};
+    MeshData tJunction{{{0, 0, 0}, {2, 0, 0}, {1, 2, 0}, {1, 0, 0}, {1, -1, 0}},
+                       {{0, 1, 2}, {0, 3, 4}, {3, 1, 4}}};
     MeshData collinear{{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}};
     struct Case {
         const char* name;
@@ -34,7 +36,9 @@ TEST(BuildEdges, CountsUniqueEdgesAndBorders)
         EdgeTable expected;
     };
     const Case cases[] = {
-        {"single triangle: three border edges", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}}, {3, 3}},
+        {"single triangle: three border edges",
+         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}},
+         {3, 3}},
         {"closed cube: 3F/2 edges, none on a border", Cube(), {18, 0}},
         {"closed tetrahedron", Tetrahedron(), {6, 0}},
         {"edge of three faces kept once, not a border", fan, {7, 6}},
@@ -71,7 +75,7 @@ TEST(BuildEdges, GroupsByChunkAndListsTheChunkZeroFaceEdgesTwice)
     for (uint32_t i = 0; i < 3; ++i)
         borders += TestBit(mesh.borderEdgeBits.data(), i);
     EXPECT_EQ(borders, 3u);
-    EXPECT_EQ(CountSetBits(mesh.borderEdgeBits.data() , mesh.edgeCount), 6u);
+    EXPECT_EQ(CountSetBits(mesh.borderEdgeBits.data(), mesh.edgeCount), 6u);
     // Inside each chunk the edges are sorted by (first, second).
     for (uint32_t k = 0; k <= 2; ++k)
         for (uint32_t i = r[k].firstEdge + 1; i < r[k].firstEdge + r[k].edgeCount; ++i) {

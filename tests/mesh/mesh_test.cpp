@@ -18,7 +18,7 @@ TEST(RemoveDeletedFaces, DropsMarkedDegenerateAndOutOfRangeFacesKeepingOrder)
     data.faces[7] = {0, 1, 8};              // a corner past the last vertex
     Install(mesh, data);
     RemoveDeletedFaces(mesh);
-    const std::vector<Face> expected{data.faces[0], data.faces[2], data.faces[4], data.faces[6],
+    const std::vector<Face> expected{data.faces[0], data.faces[2], data.faces[4],  data.faces[6],
                                      data.faces[8], data.faces[9], data.faces[10], data.faces[11]};
     EXPECT_EQ(FacesOf(mesh), expected);
 }
@@ -46,9 +46,8 @@ TEST(RebuildMeshData, RunsEveryStepInOrderAndFitsTheUnitBox)
     EXPECT_FLOAT_EQ(lo, -1.0f);
     EXPECT_FLOAT_EQ(hi, 1.0f);
     const std::vector<std::string> expected{
-        "Remove unused vertices..",          "Calculating normals ..",
-        "Chunks detecting - first stage..",  "Chunks detecting - second stage..",
-        "Calculating edges .."};
+        "Remove unused vertices..", "Calculating normals ..", "Chunks detecting - first stage..",
+        "Chunks detecting - second stage..", "Calculating edges .."};
     EXPECT_EQ(progress.texts, expected);
     // The planar mapping puts the unit box around the texture's centre.
     EXPECT_FLOAT_EQ(mesh.texCoords[0].u, mesh.vertices[0].x * 127.5f + 256.0f);

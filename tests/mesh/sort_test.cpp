@@ -38,7 +38,8 @@ TEST(SortPairs, SortsEveryShapeOfInput)
         {"already sorted", 100000, [](size_t i, size_t) { return uint32_t(i); }},
         {"reversed", 100000, [](size_t i, size_t n) { return uint32_t(n - i); }},
         {"one repeated key", 5000, [](size_t, size_t) { return 77u; }},
-        {"full 31-bit range", 70000, [](size_t i, size_t) { return uint32_t((i * 2654435761u) & 0x7FFFFFFF); }},
+        {"full 31-bit range", 70000,
+         [](size_t i, size_t) { return uint32_t((i * 2654435761u) & 0x7FFFFFFF); }},
         {"few distinct keys", 30000, [](size_t i, size_t) { return uint32_t(i % 3); }},
     };
     for (const Case& c : cases) {

@@ -26,8 +26,8 @@ TEST(Statistics, LinesFollowTheAnalysesThatExist)
     mesh.edgeCount = 0;
     mesh.faceCount = 12;
     mesh.vertexCount = 8;
-    const std::vector<std::string> plain = {"5,2 Unique edges:", "5,19 0", "5,36 Faces:",
-                                            "5,53 12", "5,70 Vertices:", "5,87 8"};
+    const std::vector<std::string> plain = {
+        "5,2 Unique edges:", "5,19 0", "5,36 Faces:", "5,53 12", "5,70 Vertices:", "5,87 8"};
     EXPECT_EQ(Texts(mesh), plain);
 
     // Chunk labels without a count (not detected yet) show nothing.

@@ -33,8 +33,7 @@ namespace {
 // plus a far vertex; screen positions are set directly.
 void TwoPairs(Mesh& mesh)
 {
-    MeshData data{{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
-                  {{0, 2, 4}, {1, 3, 4}}};
+    MeshData data{{{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 4}, {1, 3, 4}}};
     Install(mesh, data);
     const Vec3 screen[5] = {{10, 10, 0}, {10, 10, 0}, {60, 10, 0}, {61, 10, 0}, {30, 80, 0}};
     for (uint32_t v = 0; v < 5; ++v) {
@@ -128,7 +127,8 @@ TEST(MergeVertices, GridGivesTheSameWeldsAsComparingEveryPair)
         data.faces.push_back({i, i + 1, i + 2});
     std::vector<Vec3> screen(n), normal(n);
     for (uint32_t i = 0; i < n; ++i) {
-        screen[i] = {std::round(coord(rng)) * 0.5f, std::round(coord(rng)) * 0.5f, coord(rng) * 0.1f};
+        screen[i] = {std::round(coord(rng)) * 0.5f, std::round(coord(rng)) * 0.5f,
+                     coord(rng) * 0.1f};
         normal[i] = {0, float(pick(rng)) * 0.004f, -1};
     }
     MergeOptions options;
@@ -140,7 +140,8 @@ TEST(MergeVertices, GridGivesTheSameWeldsAsComparingEveryPair)
     std::vector<Face> faces = data.faces;
     std::vector<bool> excluded(n);
     for (uint32_t v = 0; v < n; ++v)
-        excluded[v] = !(screen[v].x >= 3 && screen[v].x < 28 && screen[v].y >= 0 && screen[v].y < 30);
+        excluded[v] =
+            !(screen[v].x >= 3 && screen[v].x < 28 && screen[v].y >= 0 && screen[v].y < 30);
     std::vector<std::vector<uint32_t>> facesOf(n);
     for (uint32_t f = 0; f < faces.size(); ++f)
         for (uint32_t v : {faces[f].a, faces[f].b, faces[f].c})
@@ -160,9 +161,12 @@ TEST(MergeVertices, GridGivesTheSameWeldsAsComparingEveryPair)
             if (!near || !alike)
                 continue;
             for (uint32_t f : facesOf[j]) {
-                if (faces[f].a == j) faces[f].a = i;
-                if (faces[f].b == j) faces[f].b = i;
-                if (faces[f].c == j) faces[f].c = i;
+                if (faces[f].a == j)
+                    faces[f].a = i;
+                if (faces[f].b == j)
+                    faces[f].b = i;
+                if (faces[f].c == j)
+                    faces[f].c = i;
             }
             excluded[j] = true;
         }

@@ -16,14 +16,16 @@ TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellSortedByNormal)
     Random random;
     std::vector<Vec3> positions, normals;
     for (int i = 0; i < 2000; ++i) {
-        positions.push_back({float(RandomRange(random, -20, 120)), float(RandomRange(random, -20, 120)), 0});
+        positions.push_back(
+            {float(RandomRange(random, -20, 120)), float(RandomRange(random, -20, 120)), 0});
         normals.push_back({float(RandomRange(random, -100, 100)) / 100.0f, 0, 1});
     }
     normals[7].y = std::nanf("");
     const uint32_t n = uint32_t(positions.size());
     const WeldWindow window{100, 100, 0, 0};  // corners in either order
     WeldState state;
-    const uint32_t eligible = MarkEligibleVertices(state, positions.data(), normals.data(), n, window);
+    const uint32_t eligible =
+        MarkEligibleVertices(state, positions.data(), normals.data(), n, window);
     EXPECT_TRUE(TestBit(state.excluded.data(), 7)) << "a NaN normal is never a partner";
     BuildWeldGrid(state, positions.data(), normals.data(), n, eligible, window, 3.0f);
     ASSERT_GE(state.cell, 3.0f);

@@ -22,5 +22,6 @@ TEST(ProcessorCheck, NamesEveryMissingFeatureAndPassesAFullSet)
 
     ProcessorFeatures noPopcnt = full;
     noPopcnt.popcnt = false;
-    EXPECT_NE(std::string(CheckProcessorFeatures(noPopcnt).reason).find("lacks POPCNT,"), std::string::npos);
+    EXPECT_NE(std::string(CheckProcessorFeatures(noPopcnt).reason).find("lacks POPCNT,"),
+              std::string::npos);
 }

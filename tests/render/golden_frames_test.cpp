@@ -21,7 +21,8 @@ constexpr int32_t kWidth = 256, kHeight = 192;
 
 std::string GoldenPath(const std::string& object, int32_t mode)
 {
-    return std::string(VESKARO_TEST_DIR) + "/golden/" + object + "_mode" + std::to_string(mode) + ".png";
+    return std::string(VESKARO_TEST_DIR) + "/golden/" + object + "_mode" + std::to_string(mode) +
+           ".png";
 }
 
 // A channel may differ by 2 (float rounding across compilers), and at most 1 pixel in 500
@@ -31,7 +32,8 @@ void CompareWithGolden(const render_test::Scene& scene, const std::string& objec
     const std::string path = GoldenPath(object, mode);
     std::string error;
     if (std::getenv("VESKARO_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(WritePngFile(path, scene.buffers.color.data(), kWidth, kHeight, error)) << error;
+        ASSERT_TRUE(WritePngFile(path, scene.buffers.color.data(), kWidth, kHeight, error))
+            << error;
         return;
     }
     Block<uint32_t> golden;

@@ -61,19 +61,40 @@ TEST(TriangleWalker, MeshesCoverEveryPixelOnce)
     };
     const Case cases[] = {
         // The diagonal is shared: its pixels belong to exactly one of the two.
-        {"square split on one diagonal", {{{{8, 8}, {40, 8}, {40, 40}}}, {{{8, 8}, {40, 40}, {8, 40}}}}, 8, 8, 40, 40},
+        {"square split on one diagonal",
+         {{{{8, 8}, {40, 8}, {40, 40}}}, {{{8, 8}, {40, 40}, {8, 40}}}},
+         8,
+         8,
+         40,
+         40},
         {"square split on the other diagonal",
-         {{{{8, 8}, {40, 8}, {8, 40}}}, {{{40, 8}, {40, 40}, {8, 40}}}}, 8, 8, 40, 40},
+         {{{{8, 8}, {40, 8}, {8, 40}}}, {{{40, 8}, {40, 40}, {8, 40}}}},
+         8,
+         8,
+         40,
+         40},
         // Two triangles sharing a horizontal edge: the bottom row of the upper one is not
         // drawn, so the edge row is drawn once, by the lower one.
         {"stacked on a horizontal edge",
-         {{{{4, 4}, {30, 4}, {4, 20}}}, {{{30, 4}, {30, 20}, {4, 20}}},
-          {{{4, 20}, {30, 20}, {4, 36}}}, {{{30, 20}, {30, 36}, {4, 36}}}}, 4, 4, 30, 36},
+         {{{{4, 4}, {30, 4}, {4, 20}}},
+          {{{30, 4}, {30, 20}, {4, 20}}},
+          {{{4, 20}, {30, 20}, {4, 36}}},
+          {{{30, 20}, {30, 36}, {4, 36}}}},
+         4,
+         4,
+         30,
+         36},
         // A fan round an inner point: shared edges in every direction, both halves of each
         // triangle (the middle vertex is left of or right of the long edge).
         {"fan around an inner point",
-         {{{{10, 10}, {50, 10}, {23, 31}}}, {{{50, 10}, {50, 50}, {23, 31}}},
-          {{{50, 50}, {10, 50}, {23, 31}}}, {{{10, 50}, {10, 10}, {23, 31}}}}, 10, 10, 50, 50},
+         {{{{10, 10}, {50, 10}, {23, 31}}},
+          {{{50, 10}, {50, 50}, {23, 31}}},
+          {{{50, 50}, {10, 50}, {23, 31}}},
+          {{{10, 50}, {10, 10}, {23, 31}}}},
+         10,
+         10,
+         50,
+         50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +102,8 @@ TEST(TriangleWalker, MeshesCoverEveryPixelOnce)
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
-                ASSERT_EQ(counts[size_t(y) * 64 + size_t(x)], inside ? 1u : 0u) << "pixel " << x << ", " << y;
+                ASSERT_EQ(counts[size_t(y) * 64 + size_t(x)], inside ? 1u : 0u)
+                    << "pixel " << x << ", " << y;
             }
     }
 }
@@ -112,7 +134,8 @@ TEST(TriangleWalker, RegionsSplitWithoutSeamsOrOverlap)
 {
     // A triangle crossing both the band border (row 32) and the quadrant border (column 32),
     // its middle vertex exactly on the band border.
-    const std::vector<Tri> tris = {{{{3, 2}, {61, 32}, {20, 62}}}, {{{-50, -9}, {90, 30}, {12, 70}}}};
+    const std::vector<Tri> tris = {{{{3, 2}, {61, 32}, {20, 62}}},
+                                   {{{-50, -9}, {90, 30}, {12, 70}}}};
     const std::vector<uint32_t> whole = Cover(tris, {kWhole});
     const std::vector<uint32_t> bands = Cover(tris, {{0, 32, 0, 64}, {32, 64, 0, 64}});
     const std::vector<uint32_t> quadrants =
@@ -126,7 +149,9 @@ TEST(TriangleWalker, DepthWalkerMatchesAttributeWalker)
 {
     // FlatSpan over the depth walker must cover exactly the pixels the attribute walker
     // hands out, including clipped vertices beyond the buffer.
-    const std::vector<Tri> tris = {{{{3, 2}, {61, 32}, {20, 62}}}, {{{-50, -9}, {90, 30}, {12, 70}}}, {{{40, 0}, {63, 0}, {40, 20}}}};
+    const std::vector<Tri> tris = {{{{3, 2}, {61, 32}, {20, 62}}},
+                                   {{{-50, -9}, {90, 30}, {12, 70}}},
+                                   {{{40, 0}, {63, 0}, {40, 20}}}};
     for (const Tri& t : tris) {
         std::vector<uint32_t> values(64 * 64, 0);
         std::vector<float> depth(64 * 64, 1000.0f);
@@ -145,7 +170,8 @@ TEST(TriangleWalker, ScreenPointsRoundToEvenAndSaturate)
         float in;
         int32_t out;
     };
-    const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {2.49f, 2}, {1e9f, 32767}, {-1e9f, -32768}};
+    const Case cases[] = {{2.5f, 2},  {3.5f, 4},     {-2.5f, -2},
+                          {2.49f, 2}, {1e9f, 32767}, {-1e9f, -32768}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(ToScreenPoint(c.in, 0).x, c.out);

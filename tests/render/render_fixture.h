@@ -73,7 +73,8 @@ struct Scene {
     FrameResult Render() { return RenderScene(buffers, mesh, view, maps, lights, settings); }
     std::vector<uint32_t> Pixels() const
     {
-        return {buffers.color.begin(), buffers.color.begin() + size_t(buffers.width) * size_t(buffers.height)};
+        return {buffers.color.begin(),
+                buffers.color.begin() + size_t(buffers.width) * size_t(buffers.height)};
     }
 };
 

@@ -84,10 +84,13 @@ TEST(Spans, DepthTestsAndWidths)
         else if (c.routine == 1)
             DepthMinSpan(c.xa, c.xb, 0, c.z, c.z, 0, &minData);
         else
-            ColorSpan(Span(c.xa, c.xb, Float4{0x56, 0x34, 0x12, 0}, Float4{0x56, 0x34, 0x12, 0}, c.z, c.z), tg);
+            ColorSpan(Span(c.xa, c.xb, Float4{0x56, 0x34, 0x12, 0}, Float4{0x56, 0x34, 0x12, 0},
+                           c.z, c.z),
+                      tg);
         int written = 0;
         for (int32_t x = 0; x < Row::kWidth; ++x)
-            written += c.routine == 1 ? row.depth[size_t(x)] != 100.0f : row.color[size_t(x)] == 0x123456u;
+            written +=
+                c.routine == 1 ? row.depth[size_t(x)] != 100.0f : row.color[size_t(x)] == 0x123456u;
         EXPECT_EQ(written, c.written);
         if (c.written == 1) {
             EXPECT_EQ(row.color[size_t(c.xa)], 0x123456u);
@@ -119,10 +122,12 @@ TEST(Spans, BilinearFilterWrapsLinearly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Weights 128 and 128 (255 / 2 rounds to even): (a * 128 + b * 128) >> 8.
-        EXPECT_EQ(BilinearTexel8(c.u, c.v, tex.data(), kSmallTextureParams), (tex[c.a] + tex[c.b]) * 128 >> 8);
+        EXPECT_EQ(BilinearTexel8(c.u, c.v, tex.data(), kSmallTextureParams),
+                  (tex[c.a] + tex[c.b]) * 128 >> 8);
     }
     // Whole coordinates read one texel unchanged but for the weight 255: (t * 255) >> 8.
-    EXPECT_EQ(BilinearTexel8(3.0f, 4.0f, tex.data(), kSmallTextureParams), (tex[4 * 32 + 3] * 255) >> 8);
+    EXPECT_EQ(BilinearTexel8(3.0f, 4.0f, tex.data(), kSmallTextureParams),
+              (tex[4 * 32 + 3] * 255) >> 8);
     const Float4 f = BilinearTexel(0.25f, 0.0f, 100, 200, 0, 0);
     EXPECT_FLOAT_EQ(f[0], 125.0f);
 }
@@ -134,8 +139,12 @@ TEST(Spans, NormalSpanKeepsNearOrFarSurface)
     tg.depth = depth.data();
     tg.normals = normals.data();
     tg.region = {0, 1, 0, 8};
-    const SpanInput nearer{0, 2, 0, Float4{0, 0, -2, 0}, Float4{0, 0, -2, 0}, Float4{0, 0, 10, 0}, Float4{0, 0, 10, 0}, 0};
-    const SpanInput farther{2, 4, 0, Float4{3, 0, 0, 0}, Float4{3, 0, 0, 0}, Float4{0, 0, 90, 0}, Float4{0, 0, 90, 0}, 0};
+    const SpanInput nearer{
+        0, 2, 0, Float4{0, 0, -2, 0}, Float4{0, 0, -2, 0}, Float4{0, 0, 10, 0}, Float4{0, 0, 10, 0},
+        0};
+    const SpanInput farther{
+        2, 4, 0, Float4{3, 0, 0, 0}, Float4{3, 0, 0, 0}, Float4{0, 0, 90, 0}, Float4{0, 0, 90, 0},
+        0};
     NormalSpan(nearer, tg);
     NormalSpan(farther, tg);
     EXPECT_EQ(depth[0], 10.0f);

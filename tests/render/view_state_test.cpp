@@ -42,8 +42,12 @@ TEST(ViewTransform, PlacesTurnsAndZooms)
         uint32_t angleY;
         Vec3 corner;  // where (1, 1, 1) goes, without the centre, zoom 10
     };
-    const float s = 10.0f * std::sin(float(M_PI) / 127.0f), c = 10.0f * std::cos(float(M_PI) / 127.0f);
-    const Case cases[] = {{127, {-10, 10, -10}}, {254, {10, 10, 10}}, {1, {c + s, 10, c - s}}, {255, {c + s, 10, c - s}}};
+    const float s = 10.0f * std::sin(float(M_PI) / 127.0f),
+                c = 10.0f * std::cos(float(M_PI) / 127.0f);
+    const Case cases[] = {{127, {-10, 10, -10}},
+                          {254, {10, 10, 10}},
+                          {1, {c + s, 10, c - s}},
+                          {255, {c + s, 10, c - s}}};
     view.zoom = 10.0f;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.angleY);
@@ -83,11 +87,13 @@ TEST(ViewTransform, PartEditsAtRestChangeNothing)
 
     // Slider 4 grows the part about the centre of its box; the profile bends it in y.
     tools.partToEdit = PartToEdit::kWholeObject;
-    view.editSliders[slider::kScale] = int16_t(view.editSliderRest[slider::kScale] + 100);  // scale 1.5, 1.5, 2
+    view.editSliders[slider::kScale] =
+        int16_t(view.editSliderRest[slider::kScale] + 100);  // scale 1.5, 1.5, 2
     Transform(view, mesh, tools);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const Vec3 d = plain[i] - Vec3{32, 24, 0};
-        ExpectNear(mesh.screenVertices[i] - Vec3{32, 24, 0}, Vec3{1.5f * d.x, 1.5f * d.y, 2.0f * d.z}, 1e-3f);
+        ExpectNear(mesh.screenVertices[i] - Vec3{32, 24, 0},
+                   Vec3{1.5f * d.x, 1.5f * d.y, 2.0f * d.z}, 1e-3f);
     }
     view.editSliders[slider::kScale] = view.editSliderRest[slider::kScale];
     for (auto& entry : view.editProfile)
@@ -110,7 +116,8 @@ TEST(ViewTransform, SubmitBakesTheViewShapeIntoTheObject)
     view.selectedElement = 3;  // vertex 2, dragged 5 pixels right and 2 up
     view.drag = {10, 10, 15, 8, 0};
     Transform(view, mesh, tools);
-    std::vector<Vec3> shown(mesh.screenVertices.begin(), mesh.screenVertices.begin() + mesh.vertexCount);
+    std::vector<Vec3> shown(mesh.screenVertices.begin(),
+                            mesh.screenVertices.begin() + mesh.vertexCount);
 
     view.submitRequested = true;
     EXPECT_FALSE(SubmitViewEdits(view, mesh, tools, false));
@@ -138,12 +145,16 @@ TEST(ViewTransform, StalePickIsIgnored)
     view.drag.endX = 50;
     ViewTools tools;
     Transform(view, mesh, tools);
-    std::vector<Vec3> plain(mesh.screenVertices.begin(), mesh.screenVertices.begin() + mesh.vertexCount);
+    std::vector<Vec3> plain(mesh.screenVertices.begin(),
+                            mesh.screenVertices.begin() + mesh.vertexCount);
     const struct {
         EditElement kind;
         int32_t element;
-    } cases[] = {{EditElement::kVertex, 9}, {EditElement::kVertex, 0}, {EditElement::kFace, 12},
-                 {EditElement::kEdge, 19}, {EditElement::kEdge, 0}};
+    } cases[] = {{EditElement::kVertex, 9},
+                 {EditElement::kVertex, 0},
+                 {EditElement::kFace, 12},
+                 {EditElement::kEdge, 19},
+                 {EditElement::kEdge, 0}};
     for (const auto& c : cases) {
         tools.editElement = c.kind;
         view.selectedElement = c.element;

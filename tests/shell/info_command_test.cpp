@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "../mesh/mesh_fixtures.h"
 #include "../formats/format_fixtures.h"
+#include "../mesh/mesh_fixtures.h"
 #include "formats/ply.h"
 
 namespace {
@@ -40,13 +40,15 @@ InfoRun RunInfo(const std::string& path)
 
 TEST(InfoCommand, PrintsTheStatisticsOfTheLoadedObject)
 {
-    const auto path = std::filesystem::temp_directory_path() / ("veskaro_info_" + std::to_string(::getpid()) + ".bin");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("veskaro_info_" + std::to_string(::getpid()) + ".bin");
     {
         // A cube under a name that says nothing: the content decides.
         const MeshData cubes = Cube();
         Block<uint8_t> bytes;
         const size_t length = FormatPly(bytes, cubes.vertices, cubes.faces);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(length));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(length));
     }
     const InfoRun r = RunInfo(path.string());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -56,7 +58,8 @@ TEST(InfoCommand, PrintsTheStatisticsOfTheLoadedObject)
 
 TEST(InfoCommand, ReportsAFileItCannotUseOnOneLine)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("veskaro_info_bad_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("veskaro_info_bad_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "empty.3ds").close();
     std::ofstream(dir / "text.3ds") << "solid nothing\n";
@@ -84,6 +87,7 @@ TEST(InfoCommand, TheProgramRunsItFromTheCommandLine)
         text.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(text, "Unique edges: 1152\nFaces: 768\nVertices: 386\nSeparate chunks number: 1\n");
-    const std::string missing = std::string(VESKARO_BINARY) + " --info /nonexistent.ply 2>/dev/null";
+    const std::string missing =
+        std::string(VESKARO_BINARY) + " --info /nonexistent.ply 2>/dev/null";
     EXPECT_NE(std::system(missing.c_str()), 0);
 }

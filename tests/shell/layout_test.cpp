@@ -30,8 +30,8 @@ TEST(Layout, ScreenSizesGiveTheDescribedFigures)
     const Case cases[] = {
         {"1920 x 1080: natural items", 1920, 1080, 1920, 1520, 1008, 400, 450, 8, 16, 442},
         {"1366 x 768: items scaled by 0.65", 1366, 768, 1364, 960, 696, 400, 295, 8, 10, 287},
-        {"2560 x 1440: wide panel, scale 1.5 and 21/20", 2560, 1440, 2560, 1960, 1368, 600,
-         836, 12, 17, 464},
+        {"2560 x 1440: wide panel, scale 1.5 and 21/20", 2560, 1440, 2560, 1960, 1368, 600, 836, 12,
+         17, 464},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

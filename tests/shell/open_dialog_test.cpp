@@ -26,7 +26,8 @@ TEST(RunFilePicker, TakesEventsUntilAChoiceAndRemembersPerDialog)
     HeadlessPlatform platform;
     std::unique_ptr<App> app = Startup(platform, {});
     const std::string dir = std::filesystem::path(VESKARO_DATA_DIR).string();
-    ASSERT_TRUE(std::filesystem::exists(dir + "/meshes/ply/spot.ply")) << "test data missing: " << dir + "/meshes/ply/spot.ply";
+    ASSERT_TRUE(std::filesystem::exists(dir + "/meshes/ply/spot.ply"))
+        << "test data missing: " << dir + "/meshes/ply/spot.ply";
 
     WindowEvent typed;
     typed.kind = EventKind::kText;
@@ -77,7 +78,8 @@ TEST(OpeningKeyText, DropsOnlyTheTextOfTheKeyThatOpenedTheField)
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"the opening key's letter, then the same letter typed", 'N',
+        {"the opening key's letter, then the same letter typed",
+         'N',
          {drop(Text("n")), take(Key('N')), take(Text("n"))}},
         {"shifted, after pointer moves", 'M', {take(move), drop(Text("M"))}},
         {"a new key press first: its text is typed", 'X', {take(Key('X')), take(Text("x"))}},
@@ -119,8 +121,7 @@ TEST(ChooseFile, TheKeyThatOpensTheDialogTypesNothingIntoIt)
     const std::string cube = std::string(VESKARO_DATA_DIR) + "/meshes/ply/cube_binary.ply";
 
     // The events as the main loop takes them; Escape ends a dialog the typing did not.
-    window.events = {Key('N'), Text("n"), Text(cube.c_str()), Key(key::kEnter),
-                     Key(key::kEscape)};
+    window.events = {Key('N'), Text("n"), Text(cube.c_str()), Key(key::kEnter), Key(key::kEscape)};
     WindowEvent event;
     ASSERT_TRUE(platform.PollEvent(event));
     HandleEvent(*app, event);

@@ -129,8 +129,8 @@ private:
             ++saveChoices;
         if (line_.starts_with("picker: "))
             ++pickerEnds;
-        for (const char* prefix : {"status: ", "key: ", "menu: ", "view: ", "zoom: ", "object: ",
-                                   "picker: "})
+        for (const char* prefix :
+             {"status: ", "key: ", "menu: ", "view: ", "zoom: ", "object: ", "picker: "})
             if (line_.starts_with(prefix))
                 return;
         std::fprintf(saved_, "%s\n", line_.c_str());
@@ -239,8 +239,8 @@ public:
         window_.eventSource = [this](WindowEvent& e) { return DialogEvent(e); };
         for (int command = 1; command <= kCommandCount; ++command)
             for (uint8_t key : GetCommandText(command).keys)
-                if (key != 0 && std::find(commandKeys_.begin(), commandKeys_.end(), key) ==
-                                    commandKeys_.end())
+                if (key != 0 &&
+                    std::find(commandKeys_.begin(), commandKeys_.end(), key) == commandKeys_.end())
                     commandKeys_.push_back(key);
         const fs::path data = fs::path(VESKARO_DATA_DIR);
         dataRoot_ = fs::canonical(data).string();
@@ -282,8 +282,8 @@ public:
         if (e.kind == EventKind::kLeftDown)
             pressedShown_ = ShownItemAt(e.x, e.y);
         if (e.kind == EventKind::kLeftUp)
-            chosenSave = pressedShown_ == cmd::kProcessSave &&
-                         ShownItemAt(e.x, e.y) == cmd::kProcessSave;
+            chosenSave =
+                pressedShown_ == cmd::kProcessSave && ShownItemAt(e.x, e.y) == cmd::kProcessSave;
         namesBefore_ = {app_->objectDialog.name, app_->textureDialog.name};
         const char letter = app_->saveLetter.letter;
         HandleEvent(*app_, e);
@@ -344,8 +344,8 @@ public:
             Check(std::to_string(fileCount_) + " files from " + std::to_string(saves_) + " saves");
     }
 
-    uint64_t events_ = 0, frames_ = 0, dialogs_ = 0, dialogEvents_ = 0, quits_ = 0,
-             restarts_ = 0, saves_ = 0, chosenSaves_ = 0, straySaves_ = 0, fileCount_ = 0;
+    uint64_t events_ = 0, frames_ = 0, dialogs_ = 0, dialogEvents_ = 0, quits_ = 0, restarts_ = 0,
+             saves_ = 0, chosenSaves_ = 0, straySaves_ = 0, fileCount_ = 0;
     std::string failure_, firstStraySave_;
 
 private:
@@ -353,9 +353,9 @@ private:
     void Restart()
     {
         // Mostly small screens: every frame, picker paint and fractal costs by the view's area.
-        static const Platform::Size kScreens[] = {
-            {800, 600}, {800, 600}, {1024, 768}, {640, 440}, {640, 440},
-            {1280, 800}, {1920, 1080}, {2560, 1600}, {300, 200}};
+        static const Platform::Size kScreens[] = {{800, 600},   {800, 600},   {1024, 768},
+                                                  {640, 440},   {640, 440},   {1280, 800},
+                                                  {1920, 1080}, {2560, 1600}, {300, 200}};
         window_.screen = kScreens[dice_.Range(0, int32_t(std::size(kScreens)) - 1)];
         AppOptions options;
         options.trace = true;
@@ -395,8 +395,7 @@ private:
                     dice_.Range(kViewTop, kViewTop + l.viewHeight - 1)};
         case 1: return {dice_.Range(0, l.viewWidth - 1), dice_.Range(0, kViewTop - 1)};
         case 2:
-            return {dice_.Range(panelX, panelX + panelW - 1),
-                    dice_.Range(0, l.itemAreaHeight - 1)};
+            return {dice_.Range(panelX, panelX + panelW - 1), dice_.Range(0, l.itemAreaHeight - 1)};
         case 3:
             return {dice_.Range(panelX, panelX + panelW - 1),
                     dice_.Range(l.statisticsTop, l.statisticsTop + kStatisticsRows - 1)};
@@ -427,7 +426,7 @@ private:
     {
         switch (dice_.Range(0, 5)) {
         case 0: return dataRoot_ + "/meshes/missing.ply";
-        case 1: return dataRoot_;  // a folder
+        case 1: return dataRoot_;      // a folder
         case 2: return "objectA.3ds";  // a save of this run, when there is one
         case 3: return "";
         default: return dice_.Pick(meshFiles_);
@@ -438,8 +437,8 @@ private:
     {
         int32_t w = 0, h = 0;
         switch (dice_.Range(0, 3)) {
-        case 0: w = dice_.Range(0, 9), h = dice_.Range(0, 9); break;           // tiny
-        case 1: w = dice_.Range(0, 700), h = dice_.Range(0, 500); break;       // small, odd
+        case 0: w = dice_.Range(0, 9), h = dice_.Range(0, 9); break;            // tiny
+        case 1: w = dice_.Range(0, 700), h = dice_.Range(0, 500); break;        // small, odd
         case 2: w = dice_.Range(600, 2560), h = dice_.Range(400, 1600); break;  // any
         default: w = 1920, h = 1050; break;
         }
@@ -587,20 +586,44 @@ private:
         const Layout& l = app_ ? app_->layout : Layout{};
         const int roll = dice_.Range(0, 99);
         if (roll < 30) {
-            static const std::vector<uint32_t> kKeys = {
-                key::kUp,       key::kDown, key::kUp,     key::kDown,
-                key::kPageUp,   key::kPageDown, key::kHome, key::kEnd,
-                key::kEnter,    key::kEnter, key::kBackspace, key::kBackspace,
-                key::kTab,      key::kDelete, key::kLeft, key::kRight,
-                'N',                'A',            key::kF1,          key::kSpace};
+            static const std::vector<uint32_t> kKeys = {key::kUp,
+                                                        key::kDown,
+                                                        key::kUp,
+                                                        key::kDown,
+                                                        key::kPageUp,
+                                                        key::kPageDown,
+                                                        key::kHome,
+                                                        key::kEnd,
+                                                        key::kEnter,
+                                                        key::kEnter,
+                                                        key::kBackspace,
+                                                        key::kBackspace,
+                                                        key::kTab,
+                                                        key::kDelete,
+                                                        key::kLeft,
+                                                        key::kRight,
+                                                        'N',
+                                                        'A',
+                                                        key::kF1,
+                                                        key::kSpace};
             const uint32_t key = dice_.Pick(kKeys);
             e = KeyEvent(key);
             if (std::string text = TypedText(dice_, key); !text.empty())
                 window_.events.push_back(TextEvent(std::move(text)));
         } else if (roll < 50) {
-            static const std::vector<std::string> kNames = {
-                "..", "meshes", "ply", "3ds", "cube_binary.ply", "meshes/3ds/test1.3ds",
-                "missing.ply", "/", "objectA.ply", "x", ".", "a b", "\x01\xC3\xA9"};
+            static const std::vector<std::string> kNames = {"..",
+                                                            "meshes",
+                                                            "ply",
+                                                            "3ds",
+                                                            "cube_binary.ply",
+                                                            "meshes/3ds/test1.3ds",
+                                                            "missing.ply",
+                                                            "/",
+                                                            "objectA.ply",
+                                                            "x",
+                                                            ".",
+                                                            "a b",
+                                                            "\x01\xC3\xA9"};
             std::string text;
             if (dice_.Chance(50))
                 text = dice_.Pick(kNames);

@@ -33,8 +33,9 @@ TEST(RenderCommand, ParsesOptionsAndDefaults)
     EXPECT_EQ(o.zoom, 0.0f);  // half the view height
     EXPECT_TRUE(o.objectPath.empty());
 
-    ASSERT_TRUE(Parse(o, {"--mode", "8", "out.png", "--size", "256x192", "--turn", "1,2,255", "--zoom", "80.5",
-                          "cube.ply"},
+    ASSERT_TRUE(Parse(o,
+                      {"--mode", "8", "out.png", "--size", "256x192", "--turn", "1,2,255", "--zoom",
+                       "80.5", "cube.ply"},
                       error))
         << error;
     EXPECT_EQ(o.outPath, "out.png");
@@ -56,7 +57,7 @@ TEST(RenderCommand, RejectsBadArguments)
         {"out.png", "--mode", "22"},
         {"out.png", "--mode", "-1"},
         {"out.png", "--mode", "2x"},
-        {"out.png", "--size", "100x100"},   // not multiples of 8
+        {"out.png", "--size", "100x100"},  // not multiples of 8
         {"out.png", "--size", "0x8"},
         {"out.png", "--size", "99999999999x8"},
         {"out.png", "--size", "64"},
@@ -103,7 +104,8 @@ TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
     const std::string out = testing::TempDir() + "/render_command_frame.png";
     for (const std::string& object : {cube, std::string()}) {
         SCOPED_TRACE(object.empty() ? "heart" : object);
-        std::vector<std::string> words = {out, "--size", "64x48", "--mode", "2", "--turn", "20,30,0"};
+        std::vector<std::string> words = {out, "--size", "64x48",  "--mode",
+                                          "2", "--turn", "20,30,0"};
         if (!object.empty())
             words.push_back(object);
         std::vector<char*> args;
@@ -117,6 +119,7 @@ TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
         ASSERT_TRUE(ReadPngFile(out, pixels, width, height, error)) << error;
         EXPECT_EQ(width, 64);
         EXPECT_EQ(height, 48);
-        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }), 200);
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; }),
+                  200);
     }
 }

@@ -21,7 +21,7 @@ TEST(TextureMaps, StripesAndTheSmallCopy)
         int u, v;
         uint32_t texel;
     };
-    const Case cases[] = {{0, 0, 0xFFFFFFFFu}, {15, 9, 0xFFFFFFFFu}, {16, 0, 0x00FF140Au},
+    const Case cases[] = {{0, 0, 0xFFFFFFFFu},    {15, 9, 0xFFFFFFFFu}, {16, 0, 0x00FF140Au},
                           {31, 511, 0x00FF140Au}, {32, 7, 0xFFFFFFFFu}, {511, 300, 0x00FF140Au}};
     for (const Case& c : cases)
         EXPECT_EQ(Texel(maps, c.u, c.v), c.texel) << c.u << ", " << c.v;
@@ -70,17 +70,19 @@ TEST(TextureMaps, ShiftMovesWithoutWrapping)
         int u, v;
         uint32_t from;  // the texel index whose old content (u, v) now holds
     };
-    const Case cases[] = {
-        {3, 0, 0, 9, 9 * 512 + 3},
-        {3, 0, 509, 9, 9 * 512 + 509},  // the last 3 columns keep their contents
-        {-2, 0, 5, 1, 1 * 512 + 3},
-        {-2, 0, 1, 1, 1 * 512 + 1},     // the first 2 columns keep theirs
-        {0, 4, 7, 10, 14 * 512 + 7},
-        {0, -4, 7, 10, 6 * 512 + 7},
-        {0, -4, 7, 2, 2 * 512 + 7},
-        {1, 1, 0, 0, 1 * 512 + 1},      // rows first, then columns
-        {2000, 0, 0, 0, 511},           // a jump beyond the map moves by 511
-    };
+    const Case
+        cases[] =
+            {
+                {3, 0, 0, 9, 9 * 512 + 3},
+                {3, 0, 509, 9, 9 * 512 + 509},  // the last 3 columns keep their contents
+                {-2, 0, 5, 1, 1 * 512 + 3},
+                {-2, 0, 1, 1, 1 * 512 + 1},  // the first 2 columns keep theirs
+                {0, 4, 7, 10, 14 * 512 + 7},
+                {0, -4, 7, 10, 6 * 512 + 7},
+                {0, -4, 7, 2, 2 * 512 + 7},
+                {1, 1, 0, 0, 1 * 512 + 1},  // rows first, then columns
+                {2000, 0, 0, 0, 511},       // a jump beyond the map moves by 511
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
         for (int i = 0; i < 512 * 512; ++i)

@@ -60,12 +60,14 @@ TEST(SampleCurve, EmitsNPointsPerSegmentStartingAfterTheSegmentStart)
         control[i] = {float(i), float(i * i), 0};
     std::vector<Vec3> out(100);
     // Bezier, 2 segments of 8: points 0..6 are used, the last sample is control point 6.
-    ASSERT_EQ(SampleCurve(out.data(), out.size(), CurveType::kBezier, control.data(), 7, 2, 8), 16u);
+    ASSERT_EQ(SampleCurve(out.data(), out.size(), CurveType::kBezier, control.data(), 7, 2, 8),
+              16u);
     ExpectNear(out[15], control[6]);
-    ExpectNear(out[7], control[3]);  // segments share their end points
+    ExpectNear(out[7], control[3]);                // segments share their end points
     EXPECT_GT(Length(out[0] - control[0]), 0.1f);  // t = 0 of the first segment is no sample
     // Other types slide by one point per segment; they stop where the points run out.
-    EXPECT_EQ(SampleCurve(out.data(), out.size(), CurveType::kBspline, control.data(), 7, 6, 8), 32u);
+    EXPECT_EQ(SampleCurve(out.data(), out.size(), CurveType::kBspline, control.data(), 7, 6, 8),
+              32u);
     // The output capacity is never passed.
     EXPECT_EQ(SampleCurve(out.data(), 10, CurveType::kCatmullRom, control.data(), 12, 6, 12), 10u);
 }
@@ -90,7 +92,8 @@ TEST(SweepSpline, PipeRingsCircleThePathAndFacesJoinNeighbouringRings)
         path.push_back({std::cos(0.3f * j), std::sin(0.3f * j), 0.05f * j});
     std::vector<Vertex> vertices(n * r);
     std::vector<Face> faces(2 * r * n);
-    const SweepCounts counts = SweepSpline(vertices.data(), faces.data(), SweepShape::kPipe, {}, r, path.data(), n, 0.1f);
+    const SweepCounts counts =
+        SweepSpline(vertices.data(), faces.data(), SweepShape::kPipe, {}, r, path.data(), n, 0.1f);
     EXPECT_EQ(counts.vertexCount, n * r);
     EXPECT_EQ(counts.faceCount, 2 * r * (n - 2));
     for (uint32_t j = 0; j < n; ++j) {
@@ -105,7 +108,8 @@ TEST(SweepSpline, PipeRingsCircleThePathAndFacesJoinNeighbouringRings)
     // Every face joins ring j to ring j + 1, and the last ring is used by none.
     for (uint32_t f = 0; f < counts.faceCount; ++f) {
         const Face face = faces[f];
-        const uint32_t lo = std::min({face.a, face.b, face.c}) / r, hi = std::max({face.a, face.b, face.c}) / r;
+        const uint32_t lo = std::min({face.a, face.b, face.c}) / r,
+                       hi = std::max({face.a, face.b, face.c}) / r;
         EXPECT_EQ(hi, lo + 1) << f;
         EXPECT_LT(hi, n - 1);
     }

@@ -39,8 +39,10 @@ TEST(CommandStates, NamesReadTheValuesTheMenuShows)
     EXPECT_EQ(CommandValueText(cmd::kMotionBlur, uint8_t(OnOff::kOff)), "off");
     EXPECT_EQ(CommandValueText(cmd::kShowRpShadows, uint8_t(OffOn::kOn)), "on");
     EXPECT_EQ(CommandValueText(cmd::kRotaryAxle, uint8_t(RotaryAxle::kCustom)), "cust");
-    EXPECT_EQ(CommandValueText(cmd::kTextureContent, uint8_t(TextureContent::kMandelbrot)), "Mandelbrot");
-    EXPECT_EQ(CommandValueText(cmd::kSelectBezierObject, uint8_t(BezierObject::kTriangle)), "triangle");
+    EXPECT_EQ(CommandValueText(cmd::kTextureContent, uint8_t(TextureContent::kMandelbrot)),
+              "Mandelbrot");
+    EXPECT_EQ(CommandValueText(cmd::kSelectBezierObject, uint8_t(BezierObject::kTriangle)),
+              "triangle");
     EXPECT_EQ(CommandValueText(cmd::kSplinesObjects, uint8_t(SplinesObjects::kWall)), "wall");
     EXPECT_EQ(CommandValueText(cmd::kChunkOperations, uint8_t(ChunkOperation::kRemoveTriangle)),
               "remove triangle");

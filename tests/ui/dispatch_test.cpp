@@ -56,7 +56,8 @@ TEST(StepCommand, WrapsAfterTheLastValue)
 TEST(CommandTable, TextsAndFlags)
 {
     // Values of several lines keep their line breaks; values without names have no text.
-    EXPECT_EQ(CommandValueText(cmd::kChunkOperations, 1), "invert normal vectors\1in selected chunk");
+    EXPECT_EQ(CommandValueText(cmd::kChunkOperations, 1),
+              "invert normal vectors\1in selected chunk");
     EXPECT_EQ(CommandValueText(cmd::kChoosePartToEdit, 0), "off ");
     EXPECT_EQ(CommandValueText(cmd::kRandomLights, 1), "");
     EXPECT_EQ(CommandValueText(cmd::kRotaryAxle, 9), "");

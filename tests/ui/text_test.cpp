@@ -14,8 +14,7 @@ struct Canvas {
     std::vector<uint32_t> pixels;
     Canvas(int32_t w, int32_t h, uint32_t fill = 0)
         : width(w), height(h), pixels(size_t(w) * size_t(h) + 64, fill)
-    {
-    }
+    {}
     Bitmap32 Bitmap() { return {pixels.data(), width, height}; }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     int Count(uint32_t colour) const
