@@ -106,28 +106,17 @@ void BM_StdSort(benchmark::State& s)
     });
 }
 
+// Random keys (1) and keys in face order (0), each sort measured the same way.
+void SortRuns(benchmark::internal::Benchmark* b)
+{
+    b->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+    b->DisplayAggregatesOnly(true);
+}
+
 }  // namespace
 
-BENCHMARK(BM_RadixSortPairs)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ThreePhaseSort)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_StdSort)
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RadixSortPairs)->Apply(SortRuns);
+BENCHMARK(BM_ThreePhaseSort)->Apply(SortRuns);
+BENCHMARK(BM_StdSort)->Apply(SortRuns);
 
 BENCHMARK_MAIN();

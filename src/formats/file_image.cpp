@@ -25,7 +25,12 @@ OpenResult ReadFileImage(FileImage& target, const std::string& path)
 OpenResult OpenAndReadFile(FileImage& target, Platform& platform,
                            std::span<const FileFilter> filters)
 {
-    const std::optional<std::string> path = platform.ChooseFileToOpen(filters);
+    return ReadChosenFile(target, platform.ChooseFileToOpen(filters), platform);
+}
+
+OpenResult ReadChosenFile(FileImage& target, const std::optional<std::string>& path,
+                          Platform& platform)
+{
     if (!path)
         return {};
     OpenResult result = ReadFileImage(target, *path);

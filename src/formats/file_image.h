@@ -3,6 +3,7 @@
 // rebuild the object from them without asking again; and the open-file step that fills it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -62,3 +63,9 @@ OpenResult ReadFileImage(FileImage& target, const std::string& path);
 // the caller goes on with the image it had.
 OpenResult OpenAndReadFile(FileImage& target, Platform& platform,
                            std::span<const FileFilter> filters);
+
+// The reading half of OpenAndReadFile, for a path chosen elsewhere (the App's own dialog):
+// no path changes nothing; a file that cannot be read shows "File read error. " through
+// the platform and leaves `target` as it was.
+OpenResult ReadChosenFile(FileImage& target, const std::optional<std::string>& path,
+                          Platform& platform);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/byte_reader.h"
+#include "mesh/vertex_faces.h"
 
 namespace {
 
@@ -219,19 +220,10 @@ struct FaceOrder {
 FaceOrder OrderFacesByPart(size_t vertexCount, std::span<const Face> faces)
 {
     const size_t faceCount = faces.size();
-    // The faces of each vertex, packed (a face once per corner).
-    Block<uint32_t> first(vertexCount + 1, BlockFill::kZero);
-    for (const Face& f : faces)
-        for (uint32_t v : {f.a, f.b, f.c})
-            ++first[v + 1];
-    for (size_t v = 0; v < vertexCount; ++v)
-        first[v + 1] += first[v];
-    Block<uint32_t> fill(vertexCount, BlockFill::kAny);
-    CopyElements(fill.data(), first.data(), vertexCount);
-    Block<uint32_t> vertexFaces(3 * faceCount, BlockFill::kAny);
-    for (size_t i = 0; i < faceCount; ++i)
-        for (uint32_t v : {faces[i].a, faces[i].b, faces[i].c})
-            vertexFaces[fill[v]++] = uint32_t(i);
+    VertexFaceIndex index;
+    BuildVertexFaceIndex(index, faces, uint32_t(vertexCount));
+    const uint32_t* first = index.first.data();
+    const uint32_t* vertexFaces = index.faces.data();
 
     FaceOrder order;
     order.faces.Reset(faceCount, BlockFill::kAny);

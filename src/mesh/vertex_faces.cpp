@@ -4,11 +4,16 @@
 
 void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh)
 {
+    BuildVertexFaceIndex(index, {mesh.faces.data(), mesh.faceCount}, mesh.vertexCount);
+}
+
+void BuildVertexFaceIndex(VertexFaceIndex& index, std::span<const Face> faceList,
+                          uint32_t vertexCount)
+{
     // A counting sort of the corners by vertex: stable, so each vertex lists its faces in
     // ascending order, which is what the flood fill's numbering depends on.
-    const uint32_t vertexCount = mesh.vertexCount;
-    const uint32_t faceCount = mesh.faceCount;
-    const Face* faces = mesh.faces.data();
+    const uint32_t faceCount = uint32_t(faceList.size());
+    const Face* faces = faceList.data();
     index.first.Reset(size_t(vertexCount) + 1, BlockFill::kZero);
     uint32_t* first = index.first.data();
     uint32_t corners = 0;

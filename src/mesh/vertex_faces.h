@@ -2,9 +2,10 @@
 // The faces around each vertex, the relation chunk detection, the weld and the repairs walk.
 #include <cstdint>
 
-#include "base/block.h"
+#include <span>
 
-struct Mesh;
+#include "base/block.h"
+#include "mesh/mesh.h"
 
 // For every vertex, the faces that use it, packed: the faces of vertex v are
 // faces[first[v]] .. faces[first[v + 1] - 1], ascending, a face listed once per corner
@@ -16,3 +17,6 @@ struct VertexFaceIndex {
 
 // Builds the index for the current faces; corners at or above vertexCount are skipped.
 void BuildVertexFaceIndex(VertexFaceIndex& index, const Mesh& mesh);
+// The same for any face list (a writer's faces, not a mesh's).
+void BuildVertexFaceIndex(VertexFaceIndex& index, std::span<const Face> faces,
+                          uint32_t vertexCount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/unit_box.h"
 #include "mesh/mesh.h"
 
 namespace {
@@ -20,12 +21,8 @@ void EditPart(const ViewState& view, const ViewTools& tools, Vec3* p, size_t cou
 {
     if (count == 0)
         return;
-    Vec3 lo = p[0], hi = p[0];
-    for (size_t i = 1; i < count; ++i) {
-        lo = {std::min(lo.x, p[i].x), std::min(lo.y, p[i].y), std::min(lo.z, p[i].z)};
-        hi = {std::max(hi.x, p[i].x), std::max(hi.y, p[i].y), std::max(hi.z, p[i].z)};
-    }
-    const Vec3 c = hi - (hi - lo) * 0.5f;
+    const BoundingBox box = FindBoundingBox({p, count});
+    const Vec3 c = box.hi - (box.hi - box.lo) * 0.5f;
     for (size_t i = 0; i < count; ++i)
         p[i] = p[i] - c;
     if (tools.deformationChosen && tools.deformation)

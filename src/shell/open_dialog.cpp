@@ -37,13 +37,7 @@ std::optional<std::string> ChooseFile(App& app, std::span<const FileFilter> filt
 
 OpenResult ChooseAndReadFile(App& app, FileImage& target, std::span<const FileFilter> filters)
 {
-    const std::optional<std::string> path = ChooseFile(app, filters);
-    if (!path)
-        return {};
-    OpenResult result = ReadFileImage(target, *path);
-    if (result.outcome == OpenOutcome::kFailed)
-        app.platform.ShowMessage(kFileReadErrorText);
-    return result;
+    return ReadChosenFile(target, ChooseFile(app, filters), app.platform);
 }
 
 std::optional<std::string> RunFilePicker(App& app, std::span<const FileFilter> filters,
