@@ -153,10 +153,10 @@ TEST(ChunkOperations, MirrorCopiesTheChunkThroughTheViewCentrePlane)
     for (uint32_t f = 0; f < faces; ++f)
         chunkFaces += mesh.faceChunk[f] == 1;
 
-    MirrorChunk(mesh, 5, IdentityMatrix3(), centre);  // above chunkCount: nothing
+    MirrorChunk(mesh, 5, IdentityMatrix3());  // above chunkCount: nothing
     EXPECT_EQ(mesh.faceCount, faces);
 
-    MirrorChunk(mesh, 1, IdentityMatrix3(), centre);
+    MirrorChunk(mesh, 1, IdentityMatrix3());
     ASSERT_EQ(mesh.faceCount, faces + chunkFaces);
     EXPECT_EQ(mesh.vertexCount, vertices + 8);
     const Face copy = mesh.faces[faces];
