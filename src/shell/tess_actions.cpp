@@ -11,6 +11,10 @@
 
 namespace {
 
+// A triangle has three sides, so three passes close every junction the split leaves;
+// the fourth only confirms it.
+constexpr int kMaxCrackPasses = 4;
+
 App& AppOf(void* context) { return *static_cast<App*>(context); }
 
 bool HasObject(const App& app) { return app.mesh.faceCount != 0 && app.mesh.vertexCount != 0; }
@@ -60,8 +64,13 @@ void InstallTessellation(App& app, TessellationResult& result)
     mesh.vertexCount = result.vertexCount;
     mesh.faceCount = result.faceCount;
     RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
-    if (partial && RemoveCracks(mesh, app.progress) != 0)
+    // A face beside the split part may have midpoints on two or three of its sides; one
+    // pass splits it once, so the passes repeat (with fresh edges) until none is left.
+    for (int pass = 0; partial && pass < kMaxCrackPasses; ++pass) {
+        if (RemoveCracks(mesh, app.progress) == 0)
+            break;
         RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
+    }
     AfterChange(app);
 }
 
