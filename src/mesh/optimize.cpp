@@ -36,19 +36,20 @@ FanFace SeenFrom(const Face& face, uint32_t f, uint32_t v)
     return {f, face.b, face.a};
 }
 
-// The face measure 0.5 |p - v| cos(gamma / 2), gamma the face's angle at p; the smallest
-// over the fan is what "deform geometry" raises.
-float FanMeasure(const Vertex* pos, Vec3 v, const FanFace* fan, uint32_t fanCount)
+// The face measure 0.5 |p - v| cos(gamma / 2), gamma the face's angle at p, with cos from
+// the half-perimeter formula; the smallest over the fan is what "deform geometry" raises.
+// Returned squared (the order is the same) so that only |p - v| and |q - v| need roots;
+// |p - q| does not depend on v and comes in `pq`.
+float FanMeasureSquared(const Vertex* pos, Vec3 v, const FanFace* fan, const float* pq,
+                        uint32_t fanCount)
 {
     float smallest = INFINITY;
     for (uint32_t k = 0; k < fanCount; ++k) {
-        const Vec3 p = pos[fan[k].p], q = pos[fan[k].q];
-        const float pv = Distance(p, v), qv = Distance(q, v), pq = Distance(p, q);
-        const float s = 0.5f * (pv + qv + pq);
-        const float denominator = pq * pv;
-        const float c2 = denominator > 0.0f ? s * (s - qv) / denominator : 0.0f;
-        const float h = 0.5f * pv * std::sqrt(std::max(c2, 0.0f));
-        smallest = std::min(smallest, h);
+        const float pv = Distance(pos[fan[k].p], v), qv = Distance(pos[fan[k].q], v);
+        const float s = 0.5f * (pv + qv + pq[k]);
+        // h^2 = 0.25 pv^2 s (s - qv) / (pq pv) = 0.25 pv s (s - qv) / pq
+        const float h2 = pq[k] > 0.0f ? std::max(0.25f * pv * s * (s - qv) / pq[k], 0.0f) : 0.0f;
+        smallest = std::min(smallest, h2);
     }
     return smallest;
 }
@@ -66,6 +67,7 @@ public:
         for (uint32_t v = 0; v < mesh.vertexCount; ++v)
             widest = std::max(widest, index_.first[v + 1] - index_.first[v]);
         fan_.resize(widest);
+        sides_.resize(widest);
         neighbours_.resize(2 * size_t(widest));
     }
 
@@ -177,6 +179,9 @@ private:
     void Deform(uint32_t v, uint32_t fanCount)
     {
         Vertex* pos = mesh_.vertices.data();
+        float* pq = sides_.data();
+        for (uint32_t k = 0; k < fanCount; ++k)
+            pq[k] = Distance(pos[fan_[k].p], pos[fan_[k].q]);
         bool moved = false;
         for (uint32_t k = 0; k < fanCount; ++k) {
             const float pv = Distance(pos[fan_[k].p], pos[v]);
@@ -189,17 +194,18 @@ private:
             if (!(length > 0.0f) || !std::isfinite(length))
                 continue;
             const Vec3 step = (pos[w] - pos[v]) * (kStepFraction);
+            // The measure of the position v holds is carried from step to step: only the
+            // candidate position is measured (half the square roots).
+            float measure = FanMeasureSquared(pos, pos[v], fan_.data(), pq, fanCount);
             for (int s = 0; s < kMaxSteps; ++s) {
-                const Vec3 before = pos[v];
-                const float measure = FanMeasure(pos, before, fan_.data(), fanCount);
-                const Vec3 after = before + step;
+                const Vec3 after = pos[v] + step;
                 if (!(Distance(after, pos[w]) < length))
                     break;  // the step would not bring v nearer to w
+                const float grown = FanMeasureSquared(pos, after, fan_.data(), pq, fanCount);
+                if (!(grown > measure))
+                    break;  // v stays where it was before this step
                 pos[v] = after;
-                if (!(FanMeasure(pos, after, fan_.data(), fanCount) > measure)) {
-                    pos[v] = before;
-                    break;
-                }
+                measure = grown;
                 moved = true;
             }
         }
@@ -262,6 +268,7 @@ private:
     bool noFaces_ = false;
     VertexFaceIndex index_;
     std::vector<FanFace> fan_;
+    std::vector<float> sides_;  // |p - q| of each fan face (deform geometry)
     std::vector<uint32_t> neighbours_;
     std::vector<Face> holes_;
     std::set<std::array<uint32_t, 3>> holeKeys_;
