@@ -105,20 +105,27 @@ TessellationResult TessellateMidpoints(const Mesh& mesh, const TessellationChoic
     }
     const uint32_t midpointCount = chosenCount ? edgeCount : 0;
     out.vertexCount = vertexCount + midpointCount;
-    out.vertices.Reset(size_t(out.vertexCount) + kVertexHeadroom, BlockFill::kZero);
+    // Every entry below the count is written here (a midpoint of an edge that no longer
+    // fits the mesh is zero), so only the headroom is cleared: the whole object would be
+    // written twice otherwise.
+    out.vertices.Reset(size_t(out.vertexCount) + kVertexHeadroom, BlockFill::kAny);
     Vertex* vertices = out.vertices.data();
+    std::fill_n(vertices + out.vertexCount, kVertexHeadroom, Vertex{0, 0, 0});
     CopyElements(vertices, mesh.vertices.data(), vertexCount);
     const Edge* edges = mesh.edges.data();
     for (uint32_t e = 0; e < midpointCount; ++e) {
         const Edge edge = edges[e];
-        if (edge.a < vertexCount && edge.b < vertexCount)
-            vertices[vertexCount + e] = (vertices[edge.a] + vertices[edge.b]) * 0.5f;
+        vertices[vertexCount + e] = edge.a < vertexCount && edge.b < vertexCount
+                                        ? (vertices[edge.a] + vertices[edge.b]) * 0.5f
+                                        : Vertex{0, 0, 0};
     }
 
-    out.faces.Reset(size_t(faceCount) + 3 * size_t(chosenCount) + kFaceHeadroom, BlockFill::kZero);
+    const size_t faceRoom = size_t(faceCount) + 3 * size_t(chosenCount);
+    out.faces.Reset(faceRoom + kFaceHeadroom, BlockFill::kAny);
     Face* faces = out.faces.data();
     CopyElements(faces, mesh.faces.data(), faceCount);
     if (chosenCount == 0) {
+        std::fill_n(faces + faceCount, kFaceHeadroom, Face{0, 0, 0});
         out.faceCount = faceCount;
         return out;
     }
@@ -149,5 +156,8 @@ TessellationResult TessellateMidpoints(const Mesh& mesh, const TessellationChoic
         ++out.splitCount;
     }
     out.faceCount = next;
+    // The quarters filled the array up to `next`; the rest (a split that stopped early,
+    // a chosen face without a collided edge) and the headroom are cleared.
+    std::fill(faces + next, faces + faceRoom + kFaceHeadroom, Face{0, 0, 0});
     return out;
 }
