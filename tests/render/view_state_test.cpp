@@ -188,10 +188,12 @@ TEST(ViewTransform, LeavesArraysShorterThanTheCountsAlone)
     const Vertex vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const Face faces[] = {{0, 1, 2}};
     InstallMeshArrays(mesh, vertices, faces);
-    mesh.faceCount = uint32_t(mesh.faceNormals.size()) + 1;  // as if faces were appended
+    mesh.faceCount = uint32_t(mesh.faceNormals.size()) + 100;  // as if faces were appended
     mesh.faces.Reset(mesh.faceCount);
+    mesh.screenVertices[0] = {7, 7, 7};
     ViewState view;
     InitViewState(view, 64, 48);
     UpdateViewTransform(view, mesh, {});
+    EXPECT_EQ(mesh.screenVertices[0].x, 7.0f);  // nothing was transformed
     EXPECT_FALSE(ComputeSeenVertices(view, mesh, {}));
 }
