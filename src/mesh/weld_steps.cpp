@@ -31,6 +31,23 @@ uint32_t OrderOf(float x)
 }
 
 uint64_t ItemKey(uint32_t band, float key) { return uint64_t(band) << 32 | OrderOf(key); }
+
+// The first index in lo .. hi - 1 whose key is above `value` (hi if none): a binary search
+// without branches on the keys, whose outcomes no predictor can guess (measured: the
+// branching search was a third of the partner search).
+uint32_t FirstKeyAbove(const uint64_t* keys, uint32_t lo, uint32_t hi, uint64_t value)
+{
+    if (lo == hi)
+        return lo;
+    const uint64_t* base = keys + lo;
+    uint32_t length = hi - lo;
+    while (length > 1) {
+        const uint32_t half = length / 2;
+        base = base[half] <= value ? base + half : base;
+        length -= half;
+    }
+    return uint32_t(base - keys) + (*base <= value);
+}
 }  // namespace
 
 uint32_t WeldState::Column(float x) const
@@ -172,7 +189,7 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
                 const uint32_t lo = state.start[cell], hi = state.end[cell];
                 // Keys above n.x - c.x and at most n.x + c.x, within the band.
                 const uint64_t above = ItemKey(band, n.x - c.x), top = ItemKey(band, n.x + c.x);
-                uint32_t k = uint32_t(std::upper_bound(keys + lo, keys + hi, above) - keys);
+                uint32_t k = FirstKeyAbove(keys, lo, hi, above);
                 uint32_t kept = k;  // the items that stay are written back in key order
                 for (; k < hi && keys[k] <= top; ++k) {
                     const GridItem& item = items[k];
