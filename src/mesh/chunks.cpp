@@ -262,24 +262,26 @@ void DeleteChunk(Mesh& mesh, uint32_t chunk)
             mesh.faces[f] = {0, 0, 0};
 }
 
-void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix, Vec3 viewCentre)
+void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix)
 {
     const uint32_t vertexCount = mesh.vertexCount;
     const uint32_t faceCount = mesh.faceCount;
-    if (chunk > mesh.chunkCount || mesh.faceChunk.size() < faceCount ||
-        mesh.screenVertices.size() < vertexCount)
+    if (chunk > mesh.chunkCount || mesh.faceChunk.size() < faceCount)
         return;
+    auto inChunk = [&](uint32_t f) {
+        return FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount);
+    };
 
     // The chunk's faces and its distinct corners, ascending.
     uint32_t chunkFaces = 0;
     for (uint32_t f = 0; f < faceCount; ++f)
-        chunkFaces += mesh.faceChunk[f] == chunk;
+        chunkFaces += inChunk(f);
     if (chunkFaces == 0)
         return;
     Block<uint32_t> copyOf(vertexCount, BlockFill::kOnes);
     uint32_t distinctCount = 0;
     for (uint32_t f = 0; f < faceCount; ++f) {
-        if (mesh.faceChunk[f] != chunk)
+        if (!inChunk(f))
             continue;
         const uint32_t corners[3] = {mesh.faces[f].a, mesh.faces[f].b, mesh.faces[f].c};
         for (uint32_t v : corners)
@@ -291,29 +293,31 @@ void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix, Vec3 viewCe
         if (copyOf[v] != kDeletedIndex)
             copyOf[v] = next++;
 
-    // Every vertex as seen (view space, zoomed, uncentred), then the mirrored copies.
+    // The vertices stay as they are; each copy is its vertex turned into the view, x
+    // negated there and turned back. Working in object space keeps the object exact: a
+    // trip through the zoomed screen positions would round it by the zoom.
     const uint32_t newVertexCount = vertexCount + distinctCount;
     const uint32_t newFaceCount = faceCount + chunkFaces;
     Block<Vertex> vertices(size_t(newVertexCount) + kVertexHeadroom, BlockFill::kZero);
-    const Vec3 centre{viewCentre.x, viewCentre.y, 0.0f};
+    CopyElements(vertices.data(), mesh.vertices.data(), vertexCount);
+    const Mat3 inverse = InvertMatrix3(viewMatrix);
     for (uint32_t v = 0; v < vertexCount; ++v) {
-        const Vec3 p = mesh.screenVertices[v] - centre;
-        vertices[v] = p;
-        if (copyOf[v] != kDeletedIndex)
-            vertices[copyOf[v]] = {-p.x, p.y, p.z};
+        if (copyOf[v] == kDeletedIndex)
+            continue;
+        Vec3 seen = TransformVector(viewMatrix, vertices[v]);
+        seen.x = -seen.x;
+        vertices[copyOf[v]] = TransformVector(inverse, seen);
     }
     Block<Face> faces(size_t(newFaceCount) + kFaceHeadroom, BlockFill::kZero);
     CopyElements(faces.data(), mesh.faces.data(), faceCount);
     uint32_t at = faceCount;
     for (uint32_t f = 0; f < faceCount; ++f) {
-        if (mesh.faceChunk[f] != chunk)
+        if (!inChunk(f))
             continue;
         const Face src = mesh.faces[f];
         // Same corner order: the mirror reverses the winding, so the copy faces away.
         faces[at++] = {copyOf[src.a], copyOf[src.b], copyOf[src.c]};
     }
-    const Mat3 inverse = InvertMatrix3(viewMatrix);
-    TransformArray(inverse, vertices.data(), vertices.data(), newVertexCount);
     mesh.vertices = std::move(vertices);
     mesh.faces = std::move(faces);
     mesh.vertexCount = newVertexCount;

@@ -54,10 +54,18 @@ void FlipChunk(Mesh& mesh, uint32_t chunk);
 // Marks every face of the chunk deleted (all corners 0); RemoveDeletedFaces drops them.
 void DeleteChunk(Mesh& mesh, uint32_t chunk);
 
-// Appends a mirror copy of the chunk through the vertical plane of the view centre, as the
-// object is seen: every vertex is taken from screenVertices - viewCentre, the chunk's
-// distinct vertices are copied with x negated, its faces appended with the copies as
-// corners, and all vertices transformed back by the inverse of viewMatrix (the unzoomed
-// rotation). The object comes out scaled by the zoom: the following rebuild refits it.
-// Ignores a chunk number above chunkCount.
-void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix, Vec3 viewCentre);
+// Appends a mirror copy of the chunk (the face numbered 0 counts with its chunk) through
+// the vertical plane of the view centre, as the object is seen: the chunk's distinct
+// vertices are copied, each turned into the view by viewMatrix (the unzoomed rotation),
+// x negated and turned back, and its faces appended with the copies as corners. The
+// existing vertices are not touched. Ignores a chunk number above chunkCount.
+void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix);
+
+// Whether a face labelled `label` belongs to chunk `chunk` as the user picks it: the one
+// face the fill left with number 0 belongs geometrically to chunk chunkCount, so it goes
+// with that chunk (and picking its own marker, number 0, picks that chunk as well).
+inline bool FaceOfChunk(uint32_t label, uint32_t chunk, uint32_t chunkCount)
+{
+    const uint32_t wanted = chunk == 0 ? chunkCount : chunk;
+    return label == wanted || (label == 0 && wanted == chunkCount);
+}

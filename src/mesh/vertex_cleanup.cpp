@@ -92,7 +92,7 @@ void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress)
     // positive: then no pair can pass and no vertex moves (the command's first normal
     // tolerance is 0, so this is its everyday case).
     if (eligibleCount >= 2 && t > 0.0f && c.x > 0.0f && c.y > 0.0f && c.z > 0.0f) {
-        BuildWeldGrid(state, positions, normals, vertexCount, eligibleCount, window, t);
+        BuildWeldGrid(state, positions, normals, vertexCount, eligibleCount, window, t, c.z);
         VertexFaceIndex index;
         BuildVertexFaceIndex(index, mesh);
         WeldPartners(mesh, index, state, options, ranges);

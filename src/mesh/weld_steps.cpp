@@ -2,12 +2,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/bits.h"
 #include "mesh/mesh.h"
 
 namespace {
 constexpr uint64_t kMaxCells = uint64_t(1) << 22;
+
+// The band of a normal's z. Bands are counted from the middle of the 32-bit range, so
+// that negative y keep their order; the clamp keeps huge values in range.
+uint32_t NormalBand(float y, float width)
+{
+    if (!(width > 0.0f))
+        return 0;
+    const double band = std::floor(double(y / width)) + 2147483648.0;
+    return band <= 0.0 ? 0u : band >= 4294967295.0 ? 4294967295u : uint32_t(band);
+}
+
+// A float's order as an unsigned integer (for non-NaN values; -0 counts as +0, as it
+// compares equal to it).
+uint32_t OrderOf(float x)
+{
+    x += 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+uint64_t ItemKey(uint32_t band, float key) { return uint64_t(band) << 32 | OrderOf(key); }
+
+// The first index in lo .. hi - 1 whose key is above `value` (hi if none): a binary search
+// without branches on the keys, whose outcomes no predictor can guess (measured: the
+// branching search was a third of the partner search).
+uint32_t FirstKeyAbove(const uint64_t* keys, uint32_t lo, uint32_t hi, uint64_t value)
+{
+    if (lo == hi)
+        return lo;
+    const uint64_t* base = keys + lo;
+    uint32_t length = hi - lo;
+    while (length > 1) {
+        const uint32_t half = length / 2;
+        base = base[half] <= value ? base + half : base;
+        length -= half;
+    }
+    return uint32_t(base - keys) + (*base <= value);
+}
 }  // namespace
 
 uint32_t WeldState::Column(float x) const
@@ -62,8 +102,10 @@ uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec
 }
 
 void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
-                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance)
+                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance,
+                   float normalToleranceZ)
 {
+    state.binWidth = 2.0f * normalToleranceZ;
     // Partners of i lie within [p_i - t, p_i + t) on x and y, so within one cell of i's
     // cell on a grid whose cells are at least t wide.
     const float xLo = window.XLo(), xHi = window.XHi(), yLo = window.YLo(), yHi = window.YHi();
@@ -98,13 +140,22 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
     CopyElements(fill.data(), start, cellCount);
     for (uint32_t v = 0; v < vertexCount; ++v)
         if (!TestBit(excluded, v))
-            state.items[fill[state.cellOf[v]]++] = {normals[v].x, normals[v].y, normals[v].z,
-                                                    positions[v], v};
-    auto byKey = [](const GridItem& a, const GridItem& b) { return a.key < b.key; };
+            state.items[fill[state.cellOf[v]]++] = {normals[v].x,
+                                                    normals[v].y,
+                                                    normals[v].z,
+                                                    positions[v],
+                                                    v,
+                                                    NormalBand(normals[v].z, state.binWidth)};
+    auto byKey = [](const GridItem& a, const GridItem& b) {
+        return a.bin != b.bin ? a.bin < b.bin : a.key < b.key;
+    };
     for (size_t cell = 0; cell < cellCount; ++cell)
         if (start[cell + 1] - start[cell] > 1)
             std::sort(state.items.data() + start[cell], state.items.data() + start[cell + 1],
                       byKey);
+    state.keys.Reset(eligibleCount, BlockFill::kAny);
+    for (uint32_t k = 0; k < eligibleCount; ++k)
+        state.keys[k] = ItemKey(state.items[k].bin, state.items[k].key);
     state.end.Reset(cellCount, BlockFill::kAny);
     CopyElements(state.end.data(), start + 1, cellCount);
 }
@@ -112,52 +163,64 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
 namespace {
 
 // The partners of vertex i (at p, with normal n) from the 3 x 3 cells around its own, in
-// no particular order. An excluded vertex is never a partner again; when a scan meets
-// many, the cell is compacted (keeping the key order), so cells drain as the weld goes on.
+// no particular order. Every partner is welded away at once by the caller, so it leaves
+// its cell here, in the same pass over the cell: the cells never hold a vertex that can no
+// longer be a partner, and later searches do not read it again (measured: reading such
+// vertices over and over was three quarters of the weld of a 3,000,000-vertex soup).
 uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& options,
                       const WeldRanges& range, uint32_t i, Vec3 p, Vec3 n)
 {
     const uint8_t* excluded = state.excluded.data();
     GridItem* items = state.items.data();
+    uint64_t* keys = state.keys.data();
     const float t = options.tolerance;
     const Vec3 c = options.normalTolerance;
+    // Partners have n.z - c.z < z <= n.z + c.z: their bands lie between these two (the
+    // division rounds the same way for both ends and for every item).
+    const uint32_t bandLo = NormalBand(n.z - c.z, state.binWidth);
+    const uint32_t bandHi = NormalBand(n.z + c.z, state.binWidth);
     const uint32_t column = state.cellOf[i] % state.columns;
     const uint32_t row = state.cellOf[i] / state.columns;
     uint32_t partnerCount = 0;
     for (uint32_t r = row ? row - 1 : 0; r <= row + 1 && r < state.rows; ++r) {
         for (uint32_t q = column ? column - 1 : 0; q <= column + 1 && q < state.columns; ++q) {
             const uint32_t cell = r * state.columns + q;
-            GridItem* lo = items + state.start[cell];
-            GridItem* hi = items + state.end[cell];
-            GridItem* k =
-                std::upper_bound(lo, hi, n.x - c.x, [](float value, const GridItem& item) {
-                    return value < item.key;
-                });
-            uint32_t stale = 0, seen = 0;
-            for (; k < hi && k->key <= n.x + c.x; ++k) {
-                const uint32_t j = k->vertex;
-                ++seen;
-                if (TestBit(excluded, j)) {
-                    ++stale;
-                    continue;
+            for (uint32_t band = bandLo; band <= bandHi; ++band) {
+                const uint32_t lo = state.start[cell], hi = state.end[cell];
+                // Keys above n.x - c.x and at most n.x + c.x, within the band.
+                const uint64_t above = ItemKey(band, n.x - c.x), top = ItemKey(band, n.x + c.x);
+                uint32_t k = FirstKeyAbove(keys, lo, hi, above);
+                uint32_t kept = k;  // the items that stay are written back in key order
+                for (; k < hi && keys[k] <= top; ++k) {
+                    const GridItem& item = items[k];
+                    const uint32_t j = item.vertex;
+                    if (TestBit(excluded, j))
+                        continue;
+                    if (j != i && j >= range.lo && j < range.hi) {
+                        const Vec3 pj = item.p;
+                        const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y &&
+                                          pj.y < p.y + t &&
+                                          (!options.useZ || (p.z - t <= pj.z && pj.z < p.z + t));
+                        const bool alike = n.y - c.y < item.ny && item.ny <= n.y + c.y &&
+                                           n.z - c.z < item.nz && item.nz <= n.z + c.z;
+                        if (near && alike) {
+                            partners[partnerCount++] = j;
+                            continue;
+                        }
+                    }
+                    if (kept != k) {  // only behind a removed item: a clean pass moves nothing
+                        items[kept] = item;
+                        keys[kept] = keys[k];
+                    }
+                    ++kept;
                 }
-                if (j == i || j < range.lo || j >= range.hi)
-                    continue;
-                const Vec3 pj = k->p;
-                const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y &&
-                                  pj.y < p.y + t &&
-                                  (!options.useZ || (p.z - t <= pj.z && pj.z < p.z + t));
-                const bool alike = n.y - c.y < k->ny && k->ny <= n.y + c.y && n.z - c.z < k->nz &&
-                                   k->nz <= n.z + c.z;
-                if (near && alike)
-                    partners[partnerCount++] = j;
-            }
-            if (stale >= 8 && 2 * stale >= seen) {
-                GridItem* out = lo;
-                for (GridItem* it = lo; it < hi; ++it)
-                    if (!TestBit(excluded, it->vertex))
-                        *out++ = *it;
-                state.end[cell] = uint32_t(out - items);
+                if (kept != k) {
+                    std::copy(items + k, items + hi, items + kept);
+                    std::copy(keys + k, keys + hi, keys + kept);
+                    state.end[cell] -= k - kept;
+                }
+                if (band == bandHi)
+                    break;  // the last band may be the largest number
             }
         }
     }

@@ -32,8 +32,11 @@ struct WeldRanges {
 };
 WeldRanges FindWeldRanges(const Mesh& mesh, const MergeOptions& options);
 
-// A vertex in its cell, keyed by the x of its view normal: partners need that within
-// (n.x - c.x, n.x + c.x], so a binary search finds the few worth testing in a dense cell.
+// A vertex in its cell, keyed by a band of the z of its view normal (`bin`, bands 2c
+// wide) and then by the x of its view normal: partners need both within (n - c, n + c],
+// so binary searches in at most two bands find the few worth testing in a dense cell.
+// (The z band keeps the far side of an object, which shares its cells with the near side
+// but faces the other way, out of the search: measured 1.6 times faster than a y band.)
 // The item carries the vertex's position and normal so that scanning a cell reads one
 // contiguous run instead of two scattered arrays.
 struct GridItem {
@@ -41,6 +44,7 @@ struct GridItem {
     float ny, nz;
     Vec3 p;
     uint32_t vertex;
+    uint32_t bin;  // band of normal z; 0 when no band width was given
 };
 
 // Everything the steps share. A vertex leaves the search (its bit in `excluded`) when it
@@ -53,6 +57,10 @@ struct WeldState {
     Block<uint32_t> start;   // columns * rows + 1 offsets into items
     Block<uint32_t> end;     // per cell: the end of its live items (cells drain)
     Block<GridItem> items;   // eligible vertices, by the x of their normal within each cell
+    Block<uint64_t> keys;    // per item: its band, then the order of its key: the binary
+                             // search of a cell touches 4 times fewer cache lines than on
+                             // the items
+    float binWidth = 0;      // band width of normal z; 0: one band
     Block<uint32_t> cellOf;  // per eligible vertex: its cell
 
     uint32_t Column(float x) const;
@@ -67,13 +75,14 @@ uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec
 
 // Sorts the eligible vertices into the grid. Cells are t wide (a hair wider against
 // rounding), doubled until there are at most 2^22 of them: a coarser grid gives the same
-// welds, only slower.
+// welds, only slower. Within a cell the items are ordered by the band of their normal z
+// (bands 2 x normalToleranceZ wide; one band when it is 0) and then by key.
 void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
-                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window,
-                   float tolerance);
+                   uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance,
+                   float normalToleranceZ = 0.0f);
 
 // For each eligible vertex i in ascending order (within its range): the partners j near
 // in position and alike in normal, welded in ascending order by pointing j's faces at i;
-// each welded j is excluded.
+// each welded j is excluded and leaves its cell.
 void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
                   const MergeOptions& options, WeldRanges ranges);

@@ -137,6 +137,12 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
     ScaleMatrix3(view.scaledViewMatrix, view.zoom);
 
     const uint32_t vertexCount = mesh.vertexCount, faceCount = mesh.faceCount;
+    // Arrays sized for another object (an operation that added faces or vertices without
+    // the rebuild) would be read and written past their ends: leave the view as it is.
+    if (mesh.vertices.size() < vertexCount || mesh.vertexNormals.size() < vertexCount ||
+        mesh.viewVertexNormals.size() < vertexCount || mesh.screenVertices.size() < vertexCount ||
+        mesh.faceNormals.size() < faceCount || mesh.viewFaceNormals.size() < faceCount)
+        return;
     TransformArray(view.viewMatrix, mesh.vertexNormals.data(), mesh.viewVertexNormals.data(),
                    vertexCount);
     TransformArray(view.viewMatrix, mesh.faceNormals.data(), mesh.viewFaceNormals.data(),

@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/object_loading.h"
 #include "shell/render_settings.h"
+#include "shell/tess_actions.h"
 #include "texture/texture_content.h"
 #include "ui/command_states.h"
 
@@ -345,6 +346,7 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kMergeVertices] = MergeVerticesAction;
     a[cmd::kRemoveDummyTriangles] = RemoveDummyTriangles;
     a[cmd::kSortChunks] = SortChunks;
+    AddTessActions(t);
     return t;
 }
 
@@ -396,14 +398,17 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
         break;
     case ChunkOperation::kMirror:
         if (chunk <= mesh.chunkCount && mesh.screenVertices.size() >= mesh.vertexCount) {
-            MirrorChunk(mesh, chunk, app.view.viewMatrix,
-                        Vec3{float(app.view.centreX), float(app.view.centreY), 0.0f});
+            MirrorChunk(mesh, chunk, app.view.viewMatrix);
             changed = true;
         }
         break;
+    case ChunkOperation::kTesselate:
+    case ChunkOperation::kChangeGeometry:
+    case ChunkOperation::kRemoveTriangle:
+        RunTessChunkOperation(app, operation, pickedElement);  // rebuilds itself
+        break;
     default:
-        // FIXME: tessellation, the optimisations, face removal and the inside-vertex
-        // operations come with their tools.
+        // FIXME: the inside-vertex operations come with their tools.
         break;
     }
     if (!changed)

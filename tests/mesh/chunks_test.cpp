@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
 #include "mesh/rebuild.h"
@@ -153,10 +156,10 @@ TEST(ChunkOperations, MirrorCopiesTheChunkThroughTheViewCentrePlane)
     for (uint32_t f = 0; f < faces; ++f)
         chunkFaces += mesh.faceChunk[f] == 1;
 
-    MirrorChunk(mesh, 5, IdentityMatrix3(), centre);  // above chunkCount: nothing
+    MirrorChunk(mesh, 5, IdentityMatrix3());  // above chunkCount: nothing
     EXPECT_EQ(mesh.faceCount, faces);
 
-    MirrorChunk(mesh, 1, IdentityMatrix3(), centre);
+    MirrorChunk(mesh, 1, IdentityMatrix3());
     ASSERT_EQ(mesh.faceCount, faces + chunkFaces);
     EXPECT_EQ(mesh.vertexCount, vertices + 8);
     const Face copy = mesh.faces[faces];
@@ -164,4 +167,36 @@ TEST(ChunkOperations, MirrorCopiesTheChunkThroughTheViewCentrePlane)
     EXPECT_FLOAT_EQ(mesh.vertices[copy.a].x, -mesh.vertices[original.a].x);
     EXPECT_FLOAT_EQ(mesh.vertices[copy.a].y, mesh.vertices[original.a].y);
     EXPECT_FLOAT_EQ(mesh.vertices[copy.a].z, mesh.vertices[original.a].z);
+}
+
+// The mirror works in object space: the object itself is not touched (no trip through
+// zoomed screen positions to round it), and the copy is the reflection through the
+// vertical view plane, here with the view turned a quarter about y: the plane x = 0 of the
+// view is the plane z = 0 of the object. Picking the last chunk copies its face
+// numbered 0 too.
+TEST(ChunkOperations, MirrorKeepsTheObjectExactAndCopiesTheWholeChunk)
+{
+    Mesh mesh;
+    NullProgress progress;
+    Install(mesh, TwoCubes());
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+    const std::vector<Vertex> before(mesh.vertices.data(), mesh.vertices.data() + mesh.vertexCount);
+    const uint32_t faces = mesh.faceCount;
+    // A quarter turn about y, written out: the view's x is the object's z.
+    const Mat3 quarter{{0, 0, -1, 0, 1, 0, 1, 0, 0}};
+    MirrorChunk(mesh, mesh.chunkCount, quarter);
+    ASSERT_EQ(mesh.faceCount, faces + 12);
+    for (uint32_t v = 0; v < before.size(); ++v) {
+        EXPECT_EQ(mesh.vertices[v].x, before[v].x);
+        EXPECT_EQ(mesh.vertices[v].y, before[v].y);
+        EXPECT_EQ(mesh.vertices[v].z, before[v].z);
+    }
+    for (uint32_t f = faces; f < mesh.faceCount; ++f) {
+        const Vertex copy = mesh.vertices[mesh.faces[f].a];
+        bool found = false;  // some vertex of the object is its reflection in z
+        for (const Vertex& v : before)
+            found |= std::fabs(v.x - copy.x) < 1e-6f && std::fabs(v.y - copy.y) < 1e-6f &&
+                     std::fabs(v.z + copy.z) < 1e-6f;
+        EXPECT_TRUE(found) << f;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <random>
 
 #include "mesh/mesh.h"
@@ -193,4 +195,57 @@ TEST(MergeVertices, GridGivesTheSameWeldsAsComparingEveryPair)
                   faces[f].c != data.faces[f].c;
     }
     EXPECT_GT(welded, 20u);  // the fixture really welds
+}
+
+// The weld of a soup seen as the benchmark sees it (a torus of separate triangles, the
+// welding normal tolerance d = 5): the faces after the weld are fingerprinted, so a faster
+// search that changes any weld shows here. The fingerprint was taken with the plain grid
+// search, checked against the all-pairs rule above.
+TEST(MergeVertices, WeldsASoupExactlyAsBefore)
+{
+    MeshData soup;
+    const uint32_t rows = 120, columns = 200;
+    std::vector<Vertex> grid;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const float a = 6.2831853f * float(r) / float(rows);
+        for (uint32_t c = 0; c < columns; ++c) {
+            const float b = 6.2831853f * float(c) / float(columns);
+            const float ring = 1.0f + 0.35f * std::cos(a);
+            grid.push_back({ring * std::cos(b), ring * std::sin(b), 0.35f * std::sin(a)});
+        }
+    }
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < columns; ++c) {
+            const uint32_t r1 = (r + 1) % rows, c1 = (c + 1) % columns;
+            const uint32_t q[4] = {r * columns + c, r * columns + c1, r1 * columns + c1,
+                                   r1 * columns + c};
+            const std::array<uint32_t, 3> halves[2] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+            for (const std::array<uint32_t, 3>& t : halves) {
+                const uint32_t base = uint32_t(soup.vertices.size());
+                for (int k = 0; k < 3; ++k)
+                    soup.vertices.push_back(grid[t[k]]);
+                soup.faces.push_back({base, base + 1, base + 2});
+            }
+        }
+    }
+    Mesh mesh;
+    NullProgress progress;
+    Install(mesh, soup);
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+        mesh.screenVertices[v] = mesh.vertices[v] * 360.0f + Vec3{760, 504, 0};
+        mesh.viewVertexNormals[v] = mesh.vertexNormals[v];
+    }
+    MergeOptions options;
+    options.tolerance = 4;
+    const float c = float(5u << 10) * 0.000002f;
+    options.normalTolerance = {c, c, c};
+    options.x1 = 0, options.y1 = 0, options.x2 = 1520, options.y2 = 1008;
+    MergeVertices(mesh, options, progress);
+    uint64_t hash = 1469598103934665603u;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f)
+        for (uint32_t v : {mesh.faces[f].a, mesh.faces[f].b, mesh.faces[f].c})
+            hash = (hash ^ v) * 1099511628211u;
+    EXPECT_EQ(mesh.vertexCount, 69088u);  // of 144,000
+    EXPECT_EQ(hash, 8476492287204240443u);
 }

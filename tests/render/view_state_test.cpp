@@ -179,3 +179,21 @@ TEST(ViewTransform, AutoRotationStepsAndWraps)
     EXPECT_EQ(view.angleZ, 9u);
     EXPECT_EQ(view.angleY, 7u);
 }
+
+// Faces added behind the normal arrays' headroom without a rebuild (the counts outgrew the
+// derived arrays): the transform must not write past them (run under AddressSanitizer).
+TEST(ViewTransform, LeavesArraysShorterThanTheCountsAlone)
+{
+    Mesh mesh;
+    const Vertex vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const Face faces[] = {{0, 1, 2}};
+    InstallMeshArrays(mesh, vertices, faces);
+    mesh.faceCount = uint32_t(mesh.faceNormals.size()) + 100;  // as if faces were appended
+    mesh.faces.Reset(mesh.faceCount);
+    mesh.screenVertices[0] = {7, 7, 7};
+    ViewState view;
+    InitViewState(view, 64, 48);
+    UpdateViewTransform(view, mesh, {});
+    EXPECT_EQ(mesh.screenVertices[0].x, 7.0f);  // nothing was transformed
+    EXPECT_FALSE(ComputeSeenVertices(view, mesh, {}));
+}
