@@ -44,9 +44,9 @@ using bench::World;
 enum class GlKind {
     kFlat,            // one lit colour per face
     kGouraud,         // lit colours interpolated
-    kTexture,         // nearest texels
+    kTexture,         // bilinear texels, as our texture modes filter
     kSphereMap,       // texels addressed by the view normal
-    kLitTexture,      // lit colours times texels
+    kLitTexture,      // lit colours times bilinear texels
     kDoubleTexture,   // two textures multiplied
     kPhong,           // per-pixel lighting by three lights
     kPhongTexture,    // per-pixel lighting times bilinear texels
@@ -71,8 +71,8 @@ ModeKind KindOf(int mode)
     case ShadingMode::kGouraud: return {GlKind::kGouraud, "gouraud", 4};
     case ShadingMode::kEnvironment: return {GlKind::kSphereMap, "sphere map", 4};
     case ShadingMode::kBump: return {GlKind::kDoubleTexture, "two textures", 4};
-    case ShadingMode::kTexture: return {GlKind::kTexture, "texture", 4};
-    case ShadingMode::kGouraudTexture: return {GlKind::kLitTexture, "lit texture", 4};
+    case ShadingMode::kTexture: return {GlKind::kTexture, "bilinear texture", 4};
+    case ShadingMode::kGouraudTexture: return {GlKind::kLitTexture, "lit bilinear", 4};
     case ShadingMode::kDoubleTexture:
     case ShadingMode::kBumpTexture: return {GlKind::kDoubleTexture, "two textures", 4};
     case ShadingMode::kGouraudLine:
@@ -391,7 +391,9 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
     glUseProgram(p);
     SetCommonUniforms(p, view);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, kind == GlKind::kPhongTexture ? gl.bilinear : gl.texture);
+    const bool bilinear = kind == GlKind::kTexture || kind == GlKind::kLitTexture ||
+                          kind == GlKind::kPhongTexture;
+    glBindTexture(GL_TEXTURE_2D, bilinear ? gl.bilinear : gl.texture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gl.second);
     glBindVertexArray(o.arrays);
