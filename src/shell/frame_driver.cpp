@@ -20,6 +20,8 @@ void RenderView(App& app)
     RenderSettings settings = RenderSettingsFromCommands(app.commands);
     AppFrameHooks hooks(app);
     settings.hooks = &hooks;
+    settings.shadowPlane = app.shadowPlane;
+    settings.lightDepthImages = &app.lightDepthImages;
     const FrameResult result =
         RenderScene(app.buffers.view, app.mesh, app.view, app.maps, app.lights, settings);
     if (result.deformationSubmitted) {
