@@ -13,6 +13,7 @@
 #include "render/overlays.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
+#include "render/tessellation_area.h"
 #include "render/view_buffers.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
@@ -572,7 +573,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.showChunks)
             DrawChunkMarkers(buffers, mesh);
         DrawInsideVertexMarkers(buffers, mesh);
-        // FIXME: the tessellation area is drawn here, with its tool.
+        if (settings.tessellationAreaOn)
+            DrawTessellationArea(buffers, settings.tessellationArea);
     }
     RunHook(frame, &FrameHooks::DrawLateOverlays);
     return result;

@@ -20,6 +20,7 @@ RenderSettings RenderSettingsFromCommands(const CommandTable& c)
         IsCommandOn<cmd::kMarkIntersectedEdges>(c) ||
         CommandState<cmd::kChunkOperations>(c) == ChunkOperation::kDeleteFrontFaces;
     s.showChunks = IsCommandOn<cmd::kShowChunks>(c);
+    s.tessellationAreaOn = CommandState<cmd::kSetTesselateArea>(c) == OnOff::kOn;
     s.tools.partToEdit = CommandState<cmd::kChoosePartToEdit>(c);
     s.tools.editElement = CommandState<cmd::kEditMesh>(c);
     s.tools.splinesObjects = IsCommandOn<cmd::kSplinesObjects>(c);
