@@ -420,4 +420,5 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
     RemoveUnusedVertices(mesh, app.progress);
     RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     DrawStatisticsPanel(app);
+    Trace(app, "chunk operation %d on chunk %u: %u faces", int(operation), chunk, mesh.faceCount);
 }
