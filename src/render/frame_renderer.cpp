@@ -177,8 +177,7 @@ void DrawNodes(FrameContext& frame)
     const Mesh& mesh = frame.mesh;
     ViewBuffers& b = frame.buffers;
     if (frame.settings.displayShadow)
-        DrawPlanarShadow(b, mesh, frame.settings.shadowPlane, frame.lights.spotPositions[0],
-                         ScreenRegion{0, b.height, 0, b.width});
+        DrawPlanarShadow(b, mesh, ScreenRegion{0, b.height, 0, b.width});
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const Vec3 s = mesh.screenVertices[i];
         const ScreenPoint p = ToScreenPoint(s.x, s.y);
@@ -203,8 +202,7 @@ void DrawEdgeLines(FrameContext& frame, ShadingMode mode)
     const Mesh& mesh = frame.mesh;
     ViewBuffers& b = frame.buffers;
     if (frame.settings.displayShadow)
-        DrawPlanarShadow(b, mesh, frame.settings.shadowPlane, frame.lights.spotPositions[0],
-                         ScreenRegion{0, b.height, 0, b.width});
+        DrawPlanarShadow(b, mesh, ScreenRegion{0, b.height, 0, b.width});
     LineTarget target{b.color.data(), b.depth.data(), b.width, b.height, nullptr, 0x0000FF00u};
     LineRun run = LineRun::kMap;
     const uint32_t* lightMap = nullptr;
@@ -406,8 +404,7 @@ void TriangleWorker(void* context, uint32_t parameter)
     const TriangleRasterizer rasterize = kTriangleRasterizers[size_t(job.mode)];
     const TextureChoice tex = ChooseTexture(frame);
     if (frame.settings.displayShadow)
-        DrawPlanarShadow(frame.buffers, mesh, frame.settings.shadowPlane,
-                         frame.lights.spotPositions[0], region);
+        DrawPlanarShadow(frame.buffers, mesh, region);
     // The glass and depth-peeling pre-passes belong to spans that are not part of this
     // renderer yet; a mode without a span draws nothing.
     if (!rasterize)
@@ -471,8 +468,7 @@ void ClassicWorker(void* context, uint32_t parameter)
     }
     const ScreenRegion region = job.regions[parameter & 0xFF];
     if (frame.settings.displayShadow)
-        DrawPlanarShadow(frame.buffers, mesh, frame.settings.shadowPlane,
-                         frame.lights.spotPositions[0], region);
+        DrawPlanarShadow(frame.buffers, mesh, region);
 
     // note: "small texture mode" samples the small texture with coordinates / 16 here too, as
     // in the other textured modes; the full texture indexed with the small texture's mask
@@ -558,6 +554,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.tools.bezierSelected)
             Fill32(buffers.color.data(), pixels, 0u);
         RunHook(frame, &FrameHooks::Animate);
+        if (settings.displayShadow)
+            ThrowPlanarShadow(buffers, mesh, settings.shadowPlane, lights.spotPositions[0]);
 
         Rasterize(frame, mode);
 

@@ -31,19 +31,30 @@ void ShadowSpan(int32_t xa, int32_t xb, int32_t y, float, float, uint32_t, const
         return;
     const int32_t xl = std::max(std::min(xa, xb), d.region.x0);
     const int32_t xr = std::min(std::max(xa, xb), d.region.x1);
+    if (xl >= xr)
+        return;
     const __m128i darken = _mm_set1_epi32(0x00444444);
-    const size_t row = size_t(y) * size_t(d.width);
-    for (int32_t x = xl; x < xr; ++x) {
-        const size_t p = row + size_t(x);
-        const uint32_t bit = 1u << (p & 31);
-        // Neighbouring regions share mask words: the bit is claimed atomically, and only
-        // the worker that claims it darkens the pixel.
-        const uint32_t before =
-            std::atomic_ref<uint32_t>(d.mask[p >> 5]).fetch_or(bit, std::memory_order_relaxed);
-        if (before & bit)
-            continue;
-        const __m128i c = _mm_cvtsi32_si128(int32_t(d.color[p]));
-        d.color[p] = uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(c, darken)));
+    const size_t first = size_t(y) * size_t(d.width) + size_t(xl);
+    const size_t end = first + size_t(xr - xl);
+    // A word of the mask at a time: neighbouring regions share words, so the row's bits in
+    // each word are claimed with one atomic OR, and only the pixels whose bits this call
+    // turned on are darkened (a pixel once per frame, by whichever worker claimed it).
+    for (size_t p = first; p < end;) {
+        const size_t wordEnd = std::min(end, (p | 31) + 1);
+        const uint32_t low = uint32_t(p & 31), count = uint32_t(wordEnd - p);
+        const uint32_t bits = (count == 32 ? ~0u : ((1u << count) - 1u)) << low;
+        std::atomic_ref<uint32_t> word(d.mask[p >> 5]);
+        // Most overlapping shadow triangles find their bits already set: read before writing.
+        uint32_t fresh = bits & ~word.load(std::memory_order_relaxed);
+        if (fresh != 0)
+            fresh &= ~word.fetch_or(fresh, std::memory_order_relaxed);
+        while (fresh != 0) {
+            const size_t q = (p & ~size_t(31)) + size_t(std::countr_zero(fresh));
+            fresh &= fresh - 1;
+            const __m128i c = _mm_cvtsi32_si128(int32_t(d.color[q]));
+            d.color[q] = uint32_t(_mm_cvtsi128_si32(_mm_subs_epu8(c, darken)));
+        }
+        p = wordEnd;
     }
 }
 
@@ -105,19 +116,32 @@ void RandomizeShadowLight(ShadowPlane& plane, float spotPosition[4], Random& ran
     spotPosition[1] = float(RandomRange(random, -1000, 1000));
 }
 
-void DrawPlanarShadow(ViewBuffers& buffers, const Mesh& mesh, const ShadowPlane& plane,
-                      const float light[4], const ScreenRegion& region)
+void ThrowPlanarShadow(ViewBuffers& buffers, const Mesh& mesh, const ShadowPlane& plane,
+                       const float light[4])
 {
+    if (buffers.shadowPoints.size() < mesh.vertexCount)
+        buffers.shadowPoints.Reset(size_t(mesh.vertexCount) + mesh.vertexCount / 8 + 64,
+                                   BlockFill::kAny);
+    const Vec3* screen = mesh.screenVertices.data();
+    Vec3* thrown = buffers.shadowPoints.data();
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        thrown[v] = ThrowPoint(plane, light, screen[v]);
+}
+
+void DrawPlanarShadow(ViewBuffers& buffers, const Mesh& mesh, const ScreenRegion& region)
+{
+    if (buffers.shadowPoints.size() < mesh.vertexCount)
+        return;  // not thrown for this object
     const ShadowSpanData data{buffers.color.data(), buffers.shadowMask.data(), buffers.width,
                               region};
-    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* thrown = buffers.shadowPoints.data();
     for (uint32_t f = 0; f < mesh.faceCount; ++f) {
         const Face face = mesh.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
         ScreenPoint p[3];
         float z[3];
         for (int k = 0; k < 3; ++k) {
-            const Vec3 s = ThrowPoint(plane, light, screen[corner[k]]);
+            const Vec3 s = thrown[corner[k]];
             p[k] = ToScreenPoint(s.x, s.y);
             z[k] = s.z;
         }

@@ -44,16 +44,22 @@ ShadowPlane NormalizeShadowPlane(ShadowPlane plane);
 // order: a, b, x, y.
 void RandomizeShadowLight(ShadowPlane& plane, float spotPosition[4], Random& random);
 
+// Throws every vertex v of mesh.screenVertices (placed in the view) onto the shadow plane,
+// into buffers.shadowPoints: along L, the unit vector from `light` to v, to
+// D v + (a v.x + b v.y + c v.z + d) L with D = (a, b, c) . L. Once per frame, on the calling
+// thread, before the workers call DrawPlanarShadow (each vertex is a corner of several
+// faces, and every worker would throw it again).
+void ThrowPlanarShadow(ViewBuffers& buffers, const Mesh& mesh, const ShadowPlane& plane,
+                       const float light[4]);
+
 // Darkens the planar shadow of every face (no culling) inside `region` (rows y0 .. y1 - 1,
-// columns x0 .. x1 - 1): each corner v of mesh.screenVertices is thrown along L, the unit
-// vector from `light` to v, to D v + (a v.x + b v.y + c v.z + d) L with D = (a, b, c) . L,
-// and the triangle of the thrown points is walked like a depth triangle. A pixel whose bit
-// in buffers.shadowMask is still clear gets it set (atomically: regions share words) and
-// loses 0x44 of its blue, green and red (saturating at 0). Writes no depth; the caller draws
-// the faces over it. A face is skipped only when its thrown triangle lies wholly outside the
-// region, so one region and any split darken the same pixels.
-void DrawPlanarShadow(ViewBuffers& buffers, const Mesh& mesh, const ShadowPlane& plane,
-                      const float light[4], const ScreenRegion& region);
+// columns x0 .. x1 - 1): the triangle of its thrown corners (ThrowPlanarShadow) is walked
+// like a depth triangle. A pixel whose bit in buffers.shadowMask is still clear gets it set
+// (atomically: regions share words) and loses 0x44 of its blue, green and red (saturating
+// at 0). Writes no depth; the caller draws the faces over it. A face is skipped only when
+// its thrown triangle lies wholly outside the region, so one region and any split darken
+// the same pixels.
+void DrawPlanarShadow(ViewBuffers& buffers, const Mesh& mesh, const ScreenRegion& region);
 
 // The nearer depth than a pixel's own that counts as an occluder: slack for the rounding of
 // the light image's pixel grid.

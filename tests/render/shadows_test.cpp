@@ -60,8 +60,9 @@ TEST(PlanarShadow, DarkensOncePerPixelSaturatingAndTheSameInEveryRegionSplit)
         for (size_t p = 0; p < pixels; ++p)
             b.color[p] = p % 2 ? 0x00303030u : 0x00808080u;
         std::fill(b.shadowMask.begin(), b.shadowMask.end(), 0u);
+        ThrowPlanarShadow(b, scene.mesh, kViewPlane, light);
         for (const ScreenRegion& r : regions)
-            DrawPlanarShadow(b, scene.mesh, kViewPlane, light, r);
+            DrawPlanarShadow(b, scene.mesh, r);
         return std::vector<uint32_t>(b.color.begin(), b.color.begin() + pixels);
     };
     const int32_t W = b.width, H = b.height, hw = W / 2, hh = H / 2;
