@@ -71,7 +71,7 @@ struct RenderSettings {
     ShadowPlane shadowPlane = kDefaultShadowPlane;  // "display shadow" falls on it
     // "show RP shadows": the shadow maps the frame builds (the App's); null: none.
     LightDepthImages* lightDepthImages = nullptr;
-    float rpBumpStrength = 0.0f;  // "display RP bumps": 0 off, 1 to 3 (BumpPerturbation)
+    float rpBumpStrength = 0.0f;      // "display RP bumps": 0 off, 1 to 3 (BumpPerturbation)
     bool tessellationAreaOn = false;  // "set tesselate area": the area and its handles
     float tessellationArea[4] = {};   // x0, y0, x1, y1 in view pixels
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling

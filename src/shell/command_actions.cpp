@@ -96,8 +96,8 @@ void ShowRpShadows(void* c, int)
 {
     App& app = AppOf(c);
     if (CommandState<cmd::kShowRpShadows>(app.commands) == OffOn::kOn)
-        ReserveLightDepthImages(app.lightDepthImages, app.mesh.vertexCount,
-                                app.buffers.view.width, app.buffers.view.height);
+        ReserveLightDepthImages(app.lightDepthImages, app.mesh.vertexCount, app.buffers.view.width,
+                                app.buffers.view.height);
     else
         ReleaseLightDepthImages(app.lightDepthImages);
 }

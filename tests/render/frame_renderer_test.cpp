@@ -22,8 +22,7 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     scene.settings.shadowPlane = ShadowPlane{0.0f, 0.0f, 1.0f, 0.0f};
     const float light[4] = {-200.0f, -100.0f, -400.0f, 0.0f};
     std::copy(light, light + 4, scene.lights.spotPositions[0]);
-    for (const auto& [culling, shadow] :
-         {std::pair{false, false}, {true, false}, {false, true}}) {
+    for (const auto& [culling, shadow] : {std::pair{false, false}, {true, false}, {false, true}}) {
         for (int32_t mode = 0; mode <= 14; ++mode) {
             SCOPED_TRACE(testing::Message()
                          << "mode " << mode << " culling " << culling << " shadow " << shadow);
@@ -37,9 +36,9 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
             scene.Render();
             ASSERT_EQ(scene.Pixels(), single);
             if (shadow) {
-                const size_t darkened = CountSetBits(
-                    reinterpret_cast<const uint8_t*>(scene.buffers.shadowMask.data()),
-                    single.size());
+                const size_t darkened =
+                    CountSetBits(reinterpret_cast<const uint8_t*>(scene.buffers.shadowMask.data()),
+                                 single.size());
                 EXPECT_GT(darkened, single.size() / 8);
                 EXPECT_LT(darkened, single.size() / 2);
                 continue;
