@@ -13,6 +13,7 @@
 #include "render/overlays.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
+#include "render/tessellation_area.h"
 #include "render/view_buffers.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
@@ -175,8 +176,8 @@ void DrawNodes(FrameContext& frame)
 {
     const Mesh& mesh = frame.mesh;
     ViewBuffers& b = frame.buffers;
-    // FIXME: "display shadow" darkens the planar shadow over the whole view here, with the
-    // shadows.
+    if (frame.settings.displayShadow)
+        DrawPlanarShadow(b, mesh, ScreenRegion{0, b.height, 0, b.width});
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         const Vec3 s = mesh.screenVertices[i];
         const ScreenPoint p = ToScreenPoint(s.x, s.y);
@@ -200,8 +201,8 @@ void DrawEdgeLines(FrameContext& frame, ShadingMode mode)
 {
     const Mesh& mesh = frame.mesh;
     ViewBuffers& b = frame.buffers;
-    // FIXME: "display shadow" darkens the planar shadow over the whole view here, with the
-    // shadows.
+    if (frame.settings.displayShadow)
+        DrawPlanarShadow(b, mesh, ScreenRegion{0, b.height, 0, b.width});
     LineTarget target{b.color.data(), b.depth.data(), b.width, b.height, nullptr, 0x0000FF00u};
     LineRun run = LineRun::kMap;
     const uint32_t* lightMap = nullptr;
@@ -402,8 +403,9 @@ void TriangleWorker(void* context, uint32_t parameter)
 
     const TriangleRasterizer rasterize = kTriangleRasterizers[size_t(job.mode)];
     const TextureChoice tex = ChooseTexture(frame);
-    // FIXME: "display shadow" darkens the planar shadow inside the region here, with the
-    // shadows. The glass and depth-peeling pre-passes belong to spans that are not part of this
+    if (frame.settings.displayShadow)
+        DrawPlanarShadow(frame.buffers, mesh, region);
+    // The glass and depth-peeling pre-passes belong to spans that are not part of this
     // renderer yet; a mode without a span draws nothing.
     if (!rasterize)
         return;
@@ -465,8 +467,8 @@ void ClassicWorker(void* context, uint32_t parameter)
         return;
     }
     const ScreenRegion region = job.regions[parameter & 0xFF];
-    // FIXME: "display shadow" darkens the planar shadow inside the band here, with the
-    // shadows.
+    if (frame.settings.displayShadow)
+        DrawPlanarShadow(frame.buffers, mesh, region);
 
     // note: "small texture mode" samples the small texture with coordinates / 16 here too, as
     // in the other textured modes; the full texture indexed with the small texture's mask
@@ -537,8 +539,12 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         const size_t depthValues = (mode == ShadingMode::kWeightedTransparency ? 4 : 1) * pixels;
         Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
         UpdateViewTransform(view, mesh, settings.tools);
-        // FIXME: with "show RP shadows" the light depth images are drawn here, with the
-        // shadows.
+        if (settings.showRpShadows && settings.lightDepthImages) {
+            ReserveLightDepthImages(*settings.lightDepthImages, mesh.vertexCount, buffers.width,
+                                    buffers.height);
+            BuildLightDepthImages(*settings.lightDepthImages, mesh, lights, view.centreX,
+                                  view.centreY);
+        }
         Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
         if (settings.displayShadow)
             LayShadowGround(frame);
@@ -548,6 +554,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.tools.bezierSelected)
             Fill32(buffers.color.data(), pixels, 0u);
         RunHook(frame, &FrameHooks::Animate);
+        if (settings.displayShadow)
+            ThrowPlanarShadow(buffers, mesh, settings.shadowPlane, lights.spotPositions[0]);
 
         Rasterize(frame, mode);
 
@@ -563,7 +571,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.showChunks)
             DrawChunkMarkers(buffers, mesh);
         DrawInsideVertexMarkers(buffers, mesh);
-        // FIXME: the tessellation area is drawn here, with its tool.
+        if (settings.tessellationAreaOn)
+            DrawTessellationArea(buffers, settings.tessellationArea);
     }
     RunHook(frame, &FrameHooks::DrawLateOverlays);
     return result;

@@ -15,6 +15,7 @@
 #include "base/vecmath.h"
 #include "render/raster.h"
 #include "render/shading_modes.h"
+#include "render/shadows.h"
 #include "render/view_state.h"
 
 struct Mesh;
@@ -67,6 +68,12 @@ struct RenderSettings {
                                      // or the chunk operation "delete front faces in
                                      // selected chunk")
     bool showChunks = false;         // "show chunks": markers that pick their chunk
+    ShadowPlane shadowPlane = kDefaultShadowPlane;  // "display shadow" falls on it
+    // "show RP shadows": the shadow maps the frame builds (the App's); null: none.
+    LightDepthImages* lightDepthImages = nullptr;
+    float rpBumpStrength = 0.0f;      // "display RP bumps": 0 off, 1 to 3 (BumpPerturbation)
+    bool tessellationAreaOn = false;  // "set tesselate area": the area and its handles
+    float tessellationArea[4] = {};   // x0, y0, x1, y1 in view pixels
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;

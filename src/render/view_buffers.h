@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/block.h"
+#include "base/vecmath.h"
 #include "render/raster.h"
 
 inline constexpr float kFarDepth = 60000.1f;  // the cleared depth (bits 0x476A601A)
@@ -25,6 +26,9 @@ struct ViewBuffers {
     // light-map modes. Grown with the object, never per frame.
     Block<ScreenPoint> vertexPoints;
     Block<Float4> vertexShades;
+    // The planar shadow's corners ("display shadow"): each vertex thrown onto the shadow
+    // plane once per frame, before the workers darken their regions. Grown with the object.
+    Block<Vec3> shadowPoints;
 };
 
 // Makes room for the vertex pass of an object of vertexCount vertices (keeps the blocks when

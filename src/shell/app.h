@@ -18,6 +18,7 @@
 #include "formats/file_image.h"
 #include "formats/save.h"
 #include "mesh/mesh.h"
+#include "render/shadows.h"
 #include "render/view_state.h"
 #include "shell/layout.h"
 #include "texture/lights.h"
@@ -97,6 +98,8 @@ struct App {
     Interaction interaction;
     Random random;
     DeformationLattice lattice;
+    ShadowPlane shadowPlane = kDefaultShadowPlane;  // "display shadow", "randomize shadow"
+    LightDepthImages lightDepthImages;              // while "show RP shadows" is on
     ActionTable actions;  // set by Startup (shell/command_actions): the App sits below them
 
     FileImages objectFiles;  // the file the object came from, kept to rebuild it

@@ -91,9 +91,16 @@ void TransparentColorAction(void* c, int)
 void RandomizeShadow(void* c, int)
 {
     App& app = AppOf(c);
-    app.lights.spotPositions[0][0] = float(RandomRange(app.random, -1000, 1000));
-    app.lights.spotPositions[0][1] = float(RandomRange(app.random, -1000, 1000));
-    // FIXME: the planar shadow's light direction comes with the shadows.
+    RandomizeShadowLight(app.shadowPlane, app.lights.spotPositions[0], app.random);
+}
+void ShowRpShadows(void* c, int)
+{
+    App& app = AppOf(c);
+    if (CommandState<cmd::kShowRpShadows>(app.commands) == OffOn::kOn)
+        ReserveLightDepthImages(app.lightDepthImages, app.mesh.vertexCount, app.buffers.view.width,
+                                app.buffers.view.height);
+    else
+        ReleaseLightDepthImages(app.lightDepthImages);
 }
 
 // --- files ------------------------------------------------------------------------------
@@ -318,6 +325,7 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kTextureContent] = TextureContentAction;
     a[cmd::kSetTransparentColor] = TransparentColorAction;
     a[cmd::kRandomizeShadow] = RandomizeShadow;
+    a[cmd::kShowRpShadows] = ShowRpShadows;
     a[cmd::kProcessSave] = ProcessSaveAction;
     a[cmd::kZoomIn] = ZoomIn;
     a[cmd::kZoomOut] = ZoomOut;
@@ -417,4 +425,5 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
     RemoveUnusedVertices(mesh, app.progress);
     RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     DrawStatisticsPanel(app);
+    Trace(app, "chunk operation %d on chunk %u: %u faces", int(operation), chunk, mesh.faceCount);
 }

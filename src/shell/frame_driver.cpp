@@ -1,5 +1,6 @@
 #include "shell/frame_driver.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/os.h"
@@ -20,6 +21,10 @@ void RenderView(App& app)
     RenderSettings settings = RenderSettingsFromCommands(app.commands);
     AppFrameHooks hooks(app);
     settings.hooks = &hooks;
+    settings.shadowPlane = app.shadowPlane;
+    settings.lightDepthImages = &app.lightDepthImages;
+    std::copy(app.layout.tessellationArea, app.layout.tessellationArea + 4,
+              settings.tessellationArea);
     const FrameResult result =
         RenderScene(app.buffers.view, app.mesh, app.view, app.maps, app.lights, settings);
     if (result.deformationSubmitted) {

@@ -12,6 +12,7 @@ RenderSettings RenderSettingsFromCommands(const CommandTable& c)
     s.smallTextureMode = CommandState<cmd::kSmallTextureMode>(c) == OffOn::kOn;
     s.displayShadow = CommandState<cmd::kDisplayShadow>(c) == OffOn::kOn;
     s.showRpShadows = CommandState<cmd::kShowRpShadows>(c) == OffOn::kOn;
+    s.rpBumpStrength = float(CommandState<cmd::kDisplayRpBumps>(c));
     s.mandelbrotContent = CommandState<cmd::kTextureContent>(c) == TextureContent::kMandelbrot;
     s.submitDeformation = CommandState<cmd::kSubmitDeformation>(c) == OffOn::kOn;
     s.drawValenceEdges = IsCommandOn<cmd::kDrawValenceEdges>(c);
@@ -19,6 +20,7 @@ RenderSettings RenderSettingsFromCommands(const CommandTable& c)
         IsCommandOn<cmd::kMarkIntersectedEdges>(c) ||
         CommandState<cmd::kChunkOperations>(c) == ChunkOperation::kDeleteFrontFaces;
     s.showChunks = IsCommandOn<cmd::kShowChunks>(c);
+    s.tessellationAreaOn = CommandState<cmd::kSetTesselateArea>(c) == OnOff::kOn;
     s.tools.partToEdit = CommandState<cmd::kChoosePartToEdit>(c);
     s.tools.editElement = CommandState<cmd::kEditMesh>(c);
     s.tools.splinesObjects = IsCommandOn<cmd::kSplinesObjects>(c);

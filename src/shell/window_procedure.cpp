@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/tessellation_area.h"
 #include "shell/app.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
@@ -100,11 +101,9 @@ void GrabHandle(App& app, int32_t x, int32_t y)
 // of its handles is under the pointer, else of the picked element.
 void StartViewDrag(App& app, Point vp, bool areaOn)
 {
-    const uint8_t marks =
-        areaOn ? app.buffers.view.handleMarks[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)]
-               : 0;
-    if (marks & 3) {
-        app.interaction.cornerDrag = (marks & 1) ? 1 : 2;
+    const uint8_t corner = areaOn ? TessellationHandleAt(app.buffers.view, vp.x, vp.y) : 0;
+    if (corner != 0) {
+        app.interaction.cornerDrag = corner;
         return;
     }
     if (CommandState<cmd::kEditMesh>(app.commands) == EditElement::kFace &&
@@ -185,13 +184,8 @@ void MouseMove(App& app, const WindowEvent& e)
         if (in.rotationPress.x != 0)
             in.rotationOffset = {e.x - in.rotationPress.x, e.y - in.rotationPress.y};
     }
-    if (in.cornerDrag == 1 || in.cornerDrag == 2) {
-        const Point p = ClampToEditLimit(app, vp);
-        float* area = app.layout.tessellationArea;
-        const int first = in.cornerDrag == 1 ? 2 : 0;
-        area[first] = float(p.x);
-        area[first + 1] = float(p.y);
-    }
+    MoveTessellationCorner(app.layout.tessellationArea, in.cornerDrag, vp.x, vp.y,
+                           app.layout.editLimit[0], app.layout.editLimit[1]);
     if (in.rightDrag) {
         // The texture follows the pointer: the shift is the last position minus this one.
         ShiftTexture(app.maps, in.rightDragLast.x - e.x, in.rightDragLast.y - e.y);

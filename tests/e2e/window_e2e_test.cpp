@@ -20,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "render/overlays.h"
 #include "shell/layout.h"
+#include "ui/command_states.h"
 #include "ui/menu.h"
 
 extern char** environ;
@@ -237,6 +239,16 @@ protected:
                   trace.string());
         ASSERT_GT(viewer, 0);
     }
+    // The lines of the trace so far that start with `prefix`.
+    std::vector<std::string> TraceLines(const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        std::istringstream in(ReadFile(trace));
+        for (std::string l; std::getline(in, l);)
+            if (l.compare(0, prefix.size(), prefix) == 0)
+                found.push_back(l);
+        return found;
+    }
     // Waits until the trace holds `line` (a whole line); true when it came in time.
     bool WaitForLine(const std::string& line, std::chrono::milliseconds limit = 10000ms)
     {
@@ -361,6 +373,106 @@ TEST_F(WindowTest, OpenDialogChoosesATypedFile)
     Xdotool({"key", "Return"});
     EXPECT_TRUE(WaitForLine("picker: " + fs::canonical(file).string())) << ReadFile(trace);
     EXPECT_TRUE(WaitForLine("status: Spot light")) << ReadFile(trace);
+    Xdotool({"key", "Escape"});
+    EXPECT_EQ(WaitExit(viewer, 5000ms), 0);
+    viewer = -1;
+}
+
+TEST_F(WindowTest, AClickOnAChunkMarkerRunsTheChunkOperationOnThatChunk)
+{
+    // Nine boxes of 12 faces, each in one or more chunks.
+    const std::string file = std::string(VESKARO_DATA_DIR) + "/meshes/3ds/test1.3ds";
+    ASSERT_TRUE(fs::exists(file)) << "test data missing: " << file;
+    StartViewer({file});
+    ASSERT_TRUE(WaitForLine("object: 288 vertices, 108 faces")) << ReadFile(trace);
+    ASSERT_TRUE(WaitForLine("status: Spot light")) << ReadFile(trace);
+    Layout layout;
+    Menu menu;
+    ComputeLayout(layout, kScreenWidth, kScreenHeight);
+    LayoutPanel(layout, menu);
+
+    // Stop the turning, so that the markers stay where the screenshot finds them.
+    Xdotool({"mousemove", "200", "200"});
+    Xdotool({"key", "F11"});
+    ASSERT_TRUE(WaitForLine("key: 58")) << ReadFile(trace);
+
+    // Both chunk commands are far down the menu (and have no ordinary key): the wheel over
+    // the panel scrolls them into view, 60 rows a notch, as the program does.
+    const auto itemOf = [&](int command) -> const MenuItem& {
+        for (const MenuItem& item : menu.items)
+            if (item.command == command)
+                return item;
+        ADD_FAILURE() << "no item for command " << command;
+        return menu.items[0];
+    };
+    const int panelX = layout.viewWidth + 60;
+    for (int notch = 0; notch < 40 && !(IsMenuItemShown(itemOf(cmd::kChunkOperations),
+                                                        layout.panelWidth, layout.itemAreaHeight) &&
+                                        IsMenuItemShown(itemOf(cmd::kShowChunks), layout.panelWidth,
+                                                        layout.itemAreaHeight));
+         ++notch) {
+        Xdotool({"mousemove", std::to_string(panelX), "100", "click", "5"});
+        std::this_thread::sleep_for(60ms);  // one event per pass of the main loop
+        ScrollMenuWithinLimits(menu, -60, layout.itemAreaHeight);
+    }
+    const auto choose = [&](int command) {
+        const MenuItem& item = itemOf(command);
+        const size_t before = TraceLines("menu: ").size();
+        Xdotool({"mousemove", std::to_string(layout.viewWidth + item.x0 + 10),
+                 std::to_string(item.y0 + 4), "click", "1"});
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (TraceLines("menu: ").size() == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        const std::vector<std::string> lines = TraceLines("menu: ");
+        ASSERT_GT(lines.size(), before) << "no menu choice traced";
+        ASSERT_EQ(lines.back(), "menu: " + std::to_string(command)) << ReadFile(trace);
+    };
+    // "chunk or triangle operations": off -> invert -> tesselate -> mirror -> delete chunk.
+    for (int i = 0; i < int(ChunkOperation::kDelete); ++i)
+        ASSERT_NO_FATAL_FAILURE(choose(cmd::kChunkOperations));
+    ASSERT_NO_FATAL_FAILURE(choose(cmd::kShowChunks));
+
+    // Find a marker on the screen: a block of one chunk's marker colour. Where markers
+    // overlap the last one drawn shows, with its chunk in the pick buffer under it.
+    Xdotool({"mousemove", std::to_string(layout.viewWidth + 60), "700"});
+    int markerX = -1, markerY = -1;
+    uint32_t chunk = 0;
+    const Screen screen = ShotWhen([&](const Screen& s) {
+        for (int y = kViewTop + 8; y < kViewTop + layout.viewHeight - 8; ++y)
+            for (int x = 8; x < layout.viewWidth - 8; ++x)
+                for (uint32_t c = 0; c <= 12; ++c) {
+                    const uint32_t colour = ChunkMarkerColour(c) & 0xFFFFFF;
+                    if (s.At(x, y) != colour)
+                        continue;
+                    bool block = true;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            block = block && s.At(x + dx, y + dy) == colour;
+                    if (block) {
+                        markerX = x;
+                        markerY = y;
+                        chunk = c;
+                        return true;
+                    }
+                }
+        return false;
+    });
+    ASSERT_GE(markerX, 0) << "no chunk marker on the screen";
+
+    Xdotool({"mousemove", std::to_string(markerX), std::to_string(markerY), "click", "1"});
+    // The operation ran on the chunk whose marker was clicked, and its faces are gone.
+    const std::string done = "chunk operation " + std::to_string(int(ChunkOperation::kDelete)) +
+                             " on chunk " + std::to_string(chunk) + ": ";
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (TraceLines(done).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    const std::vector<std::string> lines = TraceLines(done);
+    ASSERT_EQ(lines.size(), 1u) << ReadFile(trace);
+    const int faces = std::stoi(lines[0].substr(done.size()));
+    EXPECT_GT(faces, 0);
+    EXPECT_LT(faces, 108);
+
+    Xdotool({"mousemove", "200", "200"});
     Xdotool({"key", "Escape"});
     EXPECT_EQ(WaitExit(viewer, 5000ms), 0);
     viewer = -1;

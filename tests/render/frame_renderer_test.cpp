@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/bits.h"
 #include "render/spans.h"
 #include "render_fixture.h"
 
@@ -12,22 +13,36 @@ using render_test::Scene;
 TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
 {
     // A sphere whose silhouette crosses the band border: every mode drawn on one region on
-    // this thread and split over its worker threads must agree to the byte.
+    // this thread and split over its worker threads must agree to the byte, also with the
+    // planar shadow (thrown across the region borders, partly beside the sphere).
     Scene scene(96, 64);
     render_test::MakeSphere(scene.mesh, 12, 16);
     scene.view.angleY = 17;
     scene.view.angleX = 40;
-    for (bool culling : {false, true}) {
+    scene.settings.shadowPlane = ShadowPlane{0.0f, 0.0f, 1.0f, 0.0f};
+    const float light[4] = {-200.0f, -100.0f, -400.0f, 0.0f};
+    std::copy(light, light + 4, scene.lights.spotPositions[0]);
+    for (const auto& [culling, shadow] : {std::pair{false, false}, {true, false}, {false, true}}) {
         for (int32_t mode = 0; mode <= 14; ++mode) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " culling " << culling);
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << " culling " << culling << " shadow " << shadow);
             scene.settings.shadingMode = ShadingMode(mode);
             scene.settings.backfaceCulling = culling;
+            scene.settings.displayShadow = shadow;
             scene.settings.workerCount = 1;
             scene.Render();
             const std::vector<uint32_t> single = scene.Pixels();
             scene.settings.workerCount = 0;
             scene.Render();
             ASSERT_EQ(scene.Pixels(), single);
+            if (shadow) {
+                const size_t darkened =
+                    CountSetBits(reinterpret_cast<const uint8_t*>(scene.buffers.shadowMask.data()),
+                                 single.size());
+                EXPECT_GT(darkened, single.size() / 8);
+                EXPECT_LT(darkened, single.size() / 2);
+                continue;
+            }
             // Something was drawn, and not everywhere (lines and nodes cover less).
             const size_t background = size_t(std::count(single.begin(), single.end(), 0u));
             const bool thin = ModeInfo(ShadingMode(mode)).path == ModePath::kDirect;
