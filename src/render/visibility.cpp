@@ -212,10 +212,10 @@ bool FindVisibleFaces(Block<uint8_t>& visible, const Mesh& mesh,
 }
 
 bool FindInsideVertices(InsideVertexMarks& marks, const Mesh& mesh, std::optional<uint32_t> chunk,
-                        int32_t threads, PassMonitor& monitor)
+                        std::span<const Orientation> orientations, int32_t threads,
+                        PassMonitor& monitor)
 {
     const uint32_t faceCount = mesh.faceCount, vertexCount = mesh.vertexCount;
-    const std::span<const Orientation> orientations = InsideVertexOrientations();
     // With a chunk, only its faces are drawn: collected once, not filtered per orientation.
     Block<Face> chunkFaces;
     std::span<const Face> faces{mesh.faces.data(), faceCount};

@@ -88,10 +88,12 @@ struct InsideVertexMarks {
     uint32_t insideCount = 0;
 };
 // Draws the faces (all of them, or only those of `chunk`, with the face numbered 0 in the
-// last chunk) from every orientation of InsideVertexOrientations and tests every vertex
-// with IsVertexSeen. Returns false (marks untouched) when the monitor stopped the pass.
+// last chunk) from every orientation (InsideVertexOrientations for the command) and tests
+// every vertex with IsVertexSeen. Returns false (marks untouched) when the monitor stopped
+// the pass.
 bool FindInsideVertices(InsideVertexMarks& marks, const Mesh& mesh, std::optional<uint32_t> chunk,
-                        int32_t threads, PassMonitor& monitor);
+                        std::span<const Orientation> orientations, int32_t threads,
+                        PassMonitor& monitor);
 
 // Turns the faces that are seen from their back in one orientation: a face whose centroid
 // shows its own depth when every face is drawn, but no longer once only the faces turned

@@ -9,6 +9,7 @@
 #include "render/frame_renderer.h"
 #include "render/view_state.h"
 #include "shell/app.h"
+#include "shell/inside_actions.h"
 #include "shell/object_loading.h"
 #include "shell/render_settings.h"
 #include "texture/texture_content.h"
@@ -221,13 +222,6 @@ void MarkIntersectedEdges(void* c, int)
     app.mesh.collidedEdgeCount = 0;
     DrawStatisticsPanel(app);
 }
-void MarkInsideVertices(void* c, int)
-{
-    App& app = AppOf(c);
-    app.mesh.insideVertexBits.Release();
-    app.mesh.insideVertexCount = 0;
-    DrawStatisticsPanel(app);
-}
 
 // --- mesh repairs -----------------------------------------------------------------------
 
@@ -241,6 +235,8 @@ void RemoveUnusedVerticesAction(void* c, int)
     RemoveUnusedVertices(app.mesh, app.progress);
     RemoveDeletedFaces(app.mesh);
     RefreshMeshData(app.mesh, app.progress);
+    DiscardAnalysesAndMarks(app);
+    RedrawMenu(app);
 }
 
 // The weld's tolerances from the two factor options.
@@ -275,6 +271,8 @@ void MergeVerticesAction(void* c, int)
         return;
     MergeVertices(app.mesh, MergeOptionsFromStates(app), app.progress);
     RefreshMeshData(app.mesh, app.progress);
+    DiscardAnalysesAndMarks(app);
+    RedrawMenu(app);
 }
 
 void RemoveDummyTriangles(void* c, int)
@@ -301,7 +299,9 @@ void SortChunks(void* c, int)
     OptimizeChunks(mesh, app.progress);
     BuildEdges(mesh, app.progress);
     RemapTexture(app);
+    DiscardAnalysesAndMarks(app);
     DrawStatisticsPanel(app);
+    RedrawMenu(app);
 }
 
 }  // namespace
@@ -340,11 +340,11 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kSubmitDeformation] = SubmitDeformation;
     a[cmd::kSketchNewObject] = SketchNewObject;
     a[cmd::kMarkIntersectedEdges] = MarkIntersectedEdges;
-    a[cmd::kMarkInsideVertices] = MarkInsideVertices;
     a[cmd::kRemoveUnusedVertices] = RemoveUnusedVerticesAction;
     a[cmd::kMergeVertices] = MergeVerticesAction;
     a[cmd::kRemoveDummyTriangles] = RemoveDummyTriangles;
     a[cmd::kSortChunks] = SortChunks;
+    AddInsideActions(t);
     return t;
 }
 
@@ -401,9 +401,14 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
             changed = true;
         }
         break;
+    case ChunkOperation::kMarkInsideVertices:
+        MarkInsideVerticesInChunk(app, chunk);
+        break;
+    case ChunkOperation::kDeleteFrontFaces:
+        changed = DeleteFrontFacesInChunk(app, chunk);
+        break;
     default:
-        // FIXME: tessellation, the optimisations, face removal and the inside-vertex
-        // operations come with their tools.
+        // FIXME: tessellation, the optimisations and face removal come with their tools.
         break;
     }
     if (!changed)
@@ -411,5 +416,7 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, app.progress);
     RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
+    DiscardAnalysesAndMarks(app);  // the chunks and edges were numbered anew
     DrawStatisticsPanel(app);
+    RedrawMenu(app);
 }

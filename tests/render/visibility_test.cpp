@@ -49,7 +49,8 @@ std::vector<bool> SeenVertices(const Mesh& mesh, std::optional<uint32_t> chunk, 
 {
     InsideVertexMarks marks;
     UnstoppedPass monitor;
-    EXPECT_TRUE(FindInsideVertices(marks, mesh, chunk, threads, monitor));
+    EXPECT_TRUE(
+        FindInsideVertices(marks, mesh, chunk, InsideVertexOrientations(), threads, monitor));
     std::vector<bool> seen;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
         seen.push_back(TestBit(marks.bits.data(), v));
@@ -214,7 +215,8 @@ TEST(Visibility, AStoppedPassLeavesItsResultsUntouched)
         InsideVertexMarks marks;
         marks.insideCount = 77;
         StoppingMonitor vertices(stopAt);
-        EXPECT_FALSE(FindInsideVertices(marks, mesh, std::nullopt, 2, vertices));
+        EXPECT_FALSE(
+            FindInsideVertices(marks, mesh, std::nullopt, InsideVertexOrientations(), 2, vertices));
         EXPECT_TRUE(marks.bits.empty());
         EXPECT_EQ(marks.insideCount, 77u);
     }
