@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "mesh/mesh.h"
 #include "render/pixel_ops.h"
 #include "render/raster.h"
-#include "render/spans.h"
+#include "render/triangle_walk.h"
 
 namespace {
 
@@ -66,6 +67,141 @@ inline bool MayTouchImage(const ImagePoint& a, const ImagePoint& b, const ImageP
            minX < kVisibilitySize + kDrift;
 }
 
+// The depth walker of RasterizeDepthTriangle with the span inlined: the same sort, 22.10
+// slopes, z steps and row order, so the images are the walker's to the bit. The passes draw
+// a million faces per image, most of them a pixel or two: a triangle on one row has at most
+// one span, from its top-left corner to its top-right one, and needs no slope at all.
+template <class Span>
+inline void WalkDepthTriangle(const ScreenPoint p[3], const float z[3], Span&& span)
+{
+    int32_t o[3];
+    raster_detail::SortCorners(o, p);
+    const ScreenPoint A = p[o[0]], B = p[o[1]], C = p[o[2]];
+    if (A.y == C.y)
+        return;
+    if (C.y - A.y == 1) {
+        // With A above B both edges start at A, so the one row is empty.
+        if (A.y == B.y)
+            span(A.x, B.x, A.y, z[o[0]], z[o[1]]);
+        return;
+    }
+    const int32_t slopeAC = raster_detail::EdgeSlope(A, C);
+    const float stepAC = (z[o[2]] - z[o[0]]) / float(C.y - A.y);
+    int32_t x1 = A.x * 1024, x2 = A.x * 1024;
+    float z1 = z[o[0]], z2 = z1;
+    int32_t y = A.y;
+    if (A.y < B.y) {
+        const int32_t slopeAB = raster_detail::EdgeSlope(A, B);
+        const float stepAB = (z[o[1]] - z[o[0]]) / float(B.y - A.y);
+        for (; y < B.y; ++y) {
+            span(x1 >> 10, x2 >> 10, y, z1, z2);
+            x1 += slopeAC, z1 += stepAC;
+            x2 += slopeAB, z2 += stepAB;
+        }
+    }
+    if (B.y < C.y) {
+        const int32_t slopeBC = raster_detail::EdgeSlope(B, C);
+        const float stepBC = (z[o[2]] - z[o[1]]) / float(C.y - B.y);
+        x2 = B.x * 1024, z2 = z[o[1]];
+        for (; y < C.y; ++y) {
+            span(x1 >> 10, x2 >> 10, y, z1, z2);
+            x1 += slopeAC, z1 += stepAC;
+            x2 += slopeBC, z2 += stepBC;
+        }
+    }
+}
+
+// A row of a span routine on the image: ordered ends clipped to columns 0 .. 999, z at the
+// left end and the step, as the spans of render/spans compute them. False when empty.
+struct ImageRow {
+    int32_t xl, xr;
+    float z, dz;
+};
+inline bool ClipImageRow(ImageRow& row, int32_t xa, int32_t xb, int32_t y, float za, float zb)
+{
+    if (y < 0 || y >= kVisibilitySize || xa == xb)
+        return false;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(za, zb);
+    }
+    if (xa >= kVisibilitySize || xb <= 0)
+        return false;
+    row.z = za;
+    row.xr = std::min(xb, kVisibilitySize);
+    if (xb - xa == 1) {  // one pixel at its left end: the step is never used
+        row.dz = 0.0f;
+        row.xl = xa;
+        return true;
+    }
+    row.dz = (zb - za) / float(xb - xa);
+    if (xa < 0) {
+        row.z += row.dz * float(-xa);
+        xa = 0;
+    }
+    row.xl = xa;
+    return true;
+}
+
+// DepthMinSpan on the image: z stored where strictly nearer, z stepped by addition.
+struct NearestDepthSpan {
+    float* depth;
+    void operator()(int32_t xa, int32_t xb, int32_t y, float za, float zb) const
+    {
+        ImageRow row;
+        if (!ClipImageRow(row, xa, xb, y, za, zb))
+            return;
+        float* target = depth + size_t(y) * kVisibilitySize;
+        float z = row.z;
+        for (int32_t x = row.xl; x < row.xr; ++x, z += row.dz)
+            if (z < target[x])
+                target[x] = z;
+    }
+};
+
+// FlatSpan with fixed rows on the image: the value and z written where z <= stored, four
+// pixels at a time with z at pixel k = z + k dz, the rest stepped by addition (FlatSpan's
+// arithmetic exactly).
+struct FaceIndexSpan {
+    uint32_t* index;
+    float* depth;
+    uint32_t value;
+    void operator()(int32_t xa, int32_t xb, int32_t y, float za, float zb) const
+    {
+        ImageRow row;
+        if (!ClipImageRow(row, xa, xb, y, za, zb))
+            return;
+        const size_t start = size_t(y) * kVisibilitySize;
+        uint32_t* values = index + start;
+        float* d = depth + start;
+        int32_t x = row.xl;
+        float z = row.z;
+        if (row.xr - x >= 4) {
+            __m128 z4 = _mm_add_ps(_mm_set1_ps(row.z),
+                                   _mm_mul_ps(_mm_set1_ps(row.dz), _mm_setr_ps(0, 1, 2, 3)));
+            const __m128 step4 = _mm_set1_ps(4.0f * row.dz);
+            const __m128i value4 = _mm_set1_epi32(int32_t(value));
+            for (; x + 4 <= row.xr; x += 4, z4 = _mm_add_ps(z4, step4)) {
+                const __m128 stored = _mm_loadu_ps(d + x);
+                const __m128 nearer = _mm_cmple_ps(z4, stored);
+                if (_mm_movemask_ps(nearer) == 0)
+                    continue;
+                _mm_storeu_ps(d + x, _mm_blendv_ps(stored, z4, nearer));
+                __m128i* v = reinterpret_cast<__m128i*>(values + x);
+                _mm_storeu_si128(
+                    v, _mm_blendv_epi8(_mm_loadu_si128(v), value4, _mm_castps_si128(nearer)));
+            }
+            z = _mm_cvtss_f32(z4);
+        }
+        for (; x < row.xr; ++x, z += row.dz) {
+            if (z <= d[x]) {
+                d[x] = z;
+                values[x] = value;
+            }
+        }
+    }
+};
+
 template <class Draw>
 void ForEachDrawnFace(const ImagePoint* points, uint32_t vertexCount, std::span<const Face> faces,
                       Draw&& draw)
@@ -81,6 +217,136 @@ void ForEachDrawnFace(const ImagePoint* points, uint32_t vertexCount, std::span<
         const float z[3] = {a.z, b.z, c.z};
         draw(p, z, uint32_t(i));
     }
+}
+
+// The marking pass reads an image only at the pixels of the vertices not seen yet (a
+// vertex's own pixel and the two to its right). Once most vertices are seen, most faces
+// cover none of those pixels: a mask of 8 x 8 tiles holding such pixels lets those faces be
+// skipped before the walker. Every face over a marked tile is still drawn whole, so each
+// pixel read holds the depth a full drawing gives it.
+constexpr int32_t kTileShift = 3;
+constexpr int32_t kTileColumns = (kVisibilitySize + 7) >> kTileShift;
+constexpr size_t kTileCount = size_t(kTileColumns) * kTileColumns;
+
+// Marks the tiles read for the vertices whose bit is clear; false when none is read.
+bool MarkReadTiles(uint8_t* tiles, const ImagePoint* points, const uint8_t* seen,
+                   uint32_t vertexCount)
+{
+    std::memset(tiles, 0, kTileCount);
+    bool any = false;
+    for (uint32_t v = 0; v < vertexCount; ++v) {
+        const ImagePoint p = points[v];
+        if (TestBit(seen, v) || p.x < 0 || p.x >= kVisibilitySize || p.y < 0 ||
+            p.y >= kVisibilitySize)
+            continue;
+        uint8_t* row = tiles + size_t(p.y >> kTileShift) * kTileColumns;
+        row[p.x >> kTileShift] = 1;
+        row[std::min(p.x + 2, kVisibilitySize - 1) >> kTileShift] = 1;
+        any = true;
+    }
+    return any;
+}
+
+// Whether the triangle may draw into a marked tile: its rows, and its columns widened by
+// the walker's drift (half a pixel per 1024 rows, plus the rounding down of the ends).
+// A triangle over many tiles is simply drawn.
+inline bool MayDrawReadTile(const uint8_t* tiles, const ImagePoint& a, const ImagePoint& b,
+                            const ImagePoint& c)
+{
+    const int32_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    const int32_t drift = 2 + (maxY - minY) / 1024;
+    const int32_t x0 = std::max(std::min({a.x, b.x, c.x}) - drift, 0);
+    const int32_t x1 = std::min(std::max({a.x, b.x, c.x}) + drift, kVisibilitySize - 1);
+    const int32_t y0 = std::max(minY, 0), y1 = std::min(maxY - 1, kVisibilitySize - 1);
+    if (x0 > x1 || y0 > y1)
+        return false;
+    const int32_t tx0 = x0 >> kTileShift, tx1 = x1 >> kTileShift;
+    const int32_t ty0 = y0 >> kTileShift, ty1 = y1 >> kTileShift;
+    if ((tx1 - tx0 + 1) * (ty1 - ty0 + 1) > 64)
+        return true;
+    for (int32_t ty = ty0; ty <= ty1; ++ty)
+        for (int32_t tx = tx0; tx <= tx1; ++tx)
+            if (tiles[size_t(ty) * kTileColumns + size_t(tx)])
+                return true;
+    return false;
+}
+
+// Runs of consecutive faces, which in a mesh lie close together: a sphere around each run's
+// corners, projected once per image, lets a whole run be skipped when it covers no marked
+// tile, without reading its faces. (Turning keeps distances, so every corner stays within
+// the projected radius of the projected centre.)
+constexpr uint32_t kClusterFaces = 16;
+struct FaceCluster {
+    Vec3 centre;
+    float radius;  // object units; negative: the run cannot be bounded on the image
+};
+
+void BuildClusters(Block<FaceCluster>& clusters, std::span<const Face> faces, const Vec3* vertices,
+                   uint32_t vertexCount)
+{
+    const size_t count = (faces.size() + kClusterFaces - 1) / kClusterFaces;
+    clusters.Reset(count + 1, BlockFill::kAny);
+    for (size_t k = 0; k < count; ++k) {
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        const size_t end = std::min(faces.size(), (k + 1) * kClusterFaces);
+        for (size_t i = k * kClusterFaces; i < end; ++i) {
+            const Face f = faces[i];
+            if (!CornersInRange(f, vertexCount))
+                continue;
+            for (const uint32_t v : {f.a, f.b, f.c}) {
+                const Vec3 p = vertices[v];
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+        }
+        const Vec3 centre = (lo + hi) * 0.5f;
+        const Vec3 half = (hi - lo) * 0.5f;
+        const float radius = std::sqrt(Dot3(half, half)) * 1.0001f + 1e-6f;
+        // Far from the centre the walker's corners saturate to the int16 range and no longer
+        // follow the sphere; such runs (and empty or non-finite ones) are always drawn.
+        const bool bounded = lo.x <= hi.x && std::sqrt(Dot3(centre, centre)) + radius < 60.0f;
+        clusters[k] = {centre, bounded ? radius : -1.0f};
+    }
+}
+
+// Counts of marked tiles above and left of each tile corner, for rectangle queries.
+void SumTiles(uint32_t* sums, const uint8_t* tiles)
+{
+    constexpr size_t kRow = kTileColumns + 1;
+    std::fill_n(sums, kRow, 0u);
+    for (int32_t ty = 0; ty < kTileColumns; ++ty) {
+        uint32_t run = 0;
+        sums[size_t(ty + 1) * kRow] = 0;
+        for (int32_t tx = 0; tx < kTileColumns; ++tx) {
+            run += tiles[size_t(ty) * kTileColumns + size_t(tx)];
+            sums[size_t(ty + 1) * kRow + size_t(tx + 1)] =
+                sums[size_t(ty) * kRow + size_t(tx + 1)] + run;
+        }
+    }
+}
+
+// Whether the cluster's projected box (widened by rounding and the walker's drift) meets a
+// marked tile.
+inline bool ClusterMayDrawReadTile(const uint32_t* sums, const FaceCluster& cluster, const Mat3& m)
+{
+    if (cluster.radius < 0.0f)
+        return true;
+    const Vec3 c = cluster.centre;
+    const float x = c.x * m(0, 0) + c.y * m(1, 0) + c.z * m(2, 0) + kVisibilityOffset;
+    const float y = c.x * m(0, 1) + c.y * m(1, 1) + c.z * m(2, 1) + kVisibilityOffset;
+    const float r = cluster.radius * kVisibilityScale;
+    const float margin = r + 4.0f + (2.0f * r + 2.0f) / 1024.0f;
+    const int32_t x0 = std::max(int32_t(std::floor(x - margin)), 0);
+    const int32_t x1 = std::min(int32_t(std::ceil(x + margin)), kVisibilitySize - 1);
+    const int32_t y0 = std::max(int32_t(std::floor(y - margin)), 0);
+    const int32_t y1 = std::min(int32_t(std::ceil(y + margin)), kVisibilitySize - 1);
+    if (x0 > x1 || y0 > y1)
+        return false;
+    constexpr size_t kRow = kTileColumns + 1;
+    const size_t tx0 = size_t(x0 >> kTileShift), tx1 = size_t(x1 >> kTileShift) + 1;
+    const size_t ty0 = size_t(y0 >> kTileShift), ty1 = size_t(y1 >> kTileShift) + 1;
+    return sums[ty1 * kRow + tx1] + sums[ty0 * kRow + tx0] !=
+           sums[ty0 * kRow + tx1] + sums[ty1 * kRow + tx0];
 }
 
 // Runs `work(orientationIndex, worker)` for every orientation, spread over the workers in
@@ -108,10 +374,14 @@ void FillImage(Block<float>& image, float value)
     Fill32(image.data(), image.size(), std::bit_cast<uint32_t>(value));
 }
 
+// Each worker owns 8 MB of images and a copy of the projected vertices: beyond 16 workers
+// the memory grows faster than the passes speed up.
+constexpr int32_t kMaxWorkers = 16;
+
 int32_t WorkerCount(int32_t threads, size_t orientationCount)
 {
-    return std::max<int32_t>(
-        1, std::min<int32_t>(ResolveThreadCount(threads), int32_t(orientationCount)));
+    return std::max<int32_t>(1, std::min<int32_t>({ResolveThreadCount(threads), kMaxWorkers,
+                                                   int32_t(orientationCount)}));
 }
 
 }  // namespace
@@ -151,20 +421,18 @@ void ProjectToImage(ImagePoint* out, const Vec3* vertices, uint32_t count, Orien
 void DrawFaceIndices(uint32_t* index, float* depth, const ImagePoint* points, uint32_t vertexCount,
                      std::span<const Face> faces)
 {
-    const FlatSpanData data{index, depth, kVisibilitySize, 0, kVisibilitySize};
     ForEachDrawnFace(points, vertexCount, faces,
                      [&](const ScreenPoint* p, const float* z, uint32_t face) {
-                         RasterizeDepthTriangle(p, z, FlatSpanFixedRows, face, &data);
+                         WalkDepthTriangle(p, z, FaceIndexSpan{index, depth, face});
                      });
 }
 
 void DrawNearestDepth(float* depth, const ImagePoint* points, uint32_t vertexCount,
                       std::span<const Face> faces)
 {
-    const DepthMinSpanData data{depth, kVisibilitySize, {0, kVisibilitySize, 0, kVisibilitySize}};
     ForEachDrawnFace(points, vertexCount, faces,
                      [&](const ScreenPoint* p, const float* z, uint32_t) {
-                         RasterizeDepthTriangle(p, z, DepthMinSpan, 0, &data);
+                         WalkDepthTriangle(p, z, NearestDepthSpan{depth});
                      });
 }
 
@@ -234,6 +502,8 @@ bool FindInsideVertices(InsideVertexMarks& marks, const Mesh& mesh, std::optiona
         Block<float> depth;
         Block<ImagePoint> points;
         Block<uint8_t> bits;
+        Block<uint8_t> tiles;
+        Block<uint32_t> tileSums;
     };
     const size_t bitBytes = BitArrayBytes(vertexCount) + 30;
     std::vector<Worker> workers(static_cast<size_t>(workerCount));
@@ -241,17 +511,41 @@ bool FindInsideVertices(InsideVertexMarks& marks, const Mesh& mesh, std::optiona
         w.depth.Reset(kImageCells, BlockFill::kAny);
         w.points.Reset(size_t(vertexCount) + 1, BlockFill::kAny);
         w.bits.Reset(bitBytes, BlockFill::kZero);
+        w.tiles.Reset(kTileCount, BlockFill::kAny);
+        w.tileSums.Reset(size_t(kTileColumns + 1) * (kTileColumns + 1), BlockFill::kAny);
     }
+    Block<FaceCluster> clusters;
+    BuildClusters(clusters, faces, mesh.vertices.data(), vertexCount);
     const bool finished =
         RunOrientations(orientations.size(), workerCount, monitor, [&](uint32_t i, uint32_t k) {
             Worker& w = workers[k];
             ProjectToImage(w.points.data(), mesh.vertices.data(), vertexCount, orientations[i]);
-            FillImage(w.depth, kVisibilityBackground);
-            DrawNearestDepth(w.depth.data(), w.points.data(), vertexCount, faces);
             uint8_t* bits = w.bits.data();
             const ImagePoint* points = w.points.data();
+            if (!MarkReadTiles(w.tiles.data(), points, bits, vertexCount))
+                return;  // every vertex on the image is seen already
+            FillImage(w.depth, kVisibilityBackground);
+            float* depth = w.depth.data();
+            const uint8_t* tiles = w.tiles.data();
+            SumTiles(w.tileSums.data(), tiles);
+            Mat3 m = RotationMatrix(orientations[i].z, orientations[i].y, orientations[i].x);
+            ScaleMatrix3(m, kVisibilityScale);
+            for (size_t c = 0; c * kClusterFaces < faces.size(); ++c) {
+                if (!ClusterMayDrawReadTile(w.tileSums.data(), clusters[c], m))
+                    continue;
+                const std::span<const Face> run = faces.subspan(
+                    c * kClusterFaces,
+                    std::min<size_t>(kClusterFaces, faces.size() - c * kClusterFaces));
+                ForEachDrawnFace(
+                    points, vertexCount, run,
+                    [&](const ScreenPoint* p, const float* z, uint32_t face) {
+                        const Face f = run[face];
+                        if (MayDrawReadTile(tiles, points[f.a], points[f.b], points[f.c]))
+                            WalkDepthTriangle(p, z, NearestDepthSpan{depth});
+                    });
+            }
             for (uint32_t v = 0; v < vertexCount; ++v)
-                if (!TestBit(bits, v) && IsVertexSeen(w.depth.data(), points[v]))
+                if (!TestBit(bits, v) && IsVertexSeen(depth, points[v]))
                     SetBit(bits, v);
         });
     if (!finished)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <tuple>
@@ -44,13 +45,24 @@ std::vector<uint8_t> VisibleFaces(const Mesh& mesh, std::span<const Orientation>
     return {visible.data(), visible.data() + mesh.faceCount};
 }
 
-std::vector<bool> SeenVertices(const Mesh& mesh, std::optional<uint32_t> chunk, int32_t threads,
-                               uint32_t* insideCount = nullptr)
+// Every fifth orientation of the marking: enough for the properties that do not depend on
+// the full set, at a fifth of the time.
+std::vector<Orientation> SomeInsideVertexOrientations()
+{
+    std::vector<Orientation> some;
+    for (size_t i = 0; i < InsideVertexOrientations().size(); i += 5)
+        some.push_back(InsideVertexOrientations()[i]);
+    return some;
+}
+
+std::vector<bool> SeenVertices(
+    const Mesh& mesh, std::optional<uint32_t> chunk, int32_t threads,
+    uint32_t* insideCount = nullptr,
+    std::span<const Orientation> orientations = InsideVertexOrientations())
 {
     InsideVertexMarks marks;
     UnstoppedPass monitor;
-    EXPECT_TRUE(
-        FindInsideVertices(marks, mesh, chunk, InsideVertexOrientations(), threads, monitor));
+    EXPECT_TRUE(FindInsideVertices(marks, mesh, chunk, orientations, threads, monitor));
     std::vector<bool> seen;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
         seen.push_back(TestBit(marks.bits.data(), v));
@@ -159,12 +171,66 @@ TEST(Visibility, InsideVerticesAreTheCornersHiddenByTheOuterBox)
     EXPECT_EQ(inside, 8u);
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
         EXPECT_EQ(seen[v], v < 8) << v;
-    EXPECT_EQ(SeenVertices(mesh, std::nullopt, 3), seen);
+    // Any number of workers gives the same marks.
+    const std::vector<Orientation> some = SomeInsideVertexOrientations();
+    EXPECT_EQ(SeenVertices(mesh, std::nullopt, 1, nullptr, some),
+              SeenVertices(mesh, std::nullopt, 3, nullptr, some));
 
     // Only the inner cube's faces drawn (chunk 2): nothing hides its corners any more.
     ASSERT_EQ(mesh.chunkCount, 2u);
-    SeenVertices(mesh, 2u, 2, &inside);
+    SeenVertices(mesh, 2u, 2, &inside, some);
     EXPECT_EQ(inside, 0u);
+}
+
+TEST(Visibility, InsideVerticesAreThoseOfTheFullImages)
+{
+    // The marking pass skips faces far from the pixels it still has to read; its marks must
+    // be those of drawing every face into every image and testing every vertex. A box in a
+    // box with a ring of small faces through both, so that hidden and seen vertices mix.
+    MeshData data = CubeInCube();
+    const uint32_t base = uint32_t(data.vertices.size());
+    constexpr uint32_t kRows = 12, kColumns = 40;
+    for (uint32_t r = 0; r < kRows; ++r)
+        for (uint32_t c = 0; c < kColumns; ++c) {
+            const float a = 6.2831853f * float(r) / kRows, b = 6.2831853f * float(c) / kColumns;
+            const float ring = 0.8f + 0.15f * std::cos(a);
+            data.vertices.push_back({ring * std::cos(b), 0.15f * std::sin(a), ring * std::sin(b)});
+        }
+    for (uint32_t r = 0; r < kRows; ++r)
+        for (uint32_t c = 0; c < kColumns; ++c) {
+            const uint32_t v00 = base + r * kColumns + c,
+                           v01 = base + r * kColumns + (c + 1) % kColumns;
+            const uint32_t v10 = base + (r + 1) % kRows * kColumns + c;
+            const uint32_t v11 = base + (r + 1) % kRows * kColumns + (c + 1) % kColumns;
+            data.faces.push_back({v00, v01, v11});
+            data.faces.push_back({v00, v11, v10});
+        }
+    Mesh mesh;
+    Build(mesh, data);
+    const std::vector<Orientation> some = SomeInsideVertexOrientations();
+
+    std::vector<bool> expected(mesh.vertexCount, false);
+    std::vector<ImagePoint> points(mesh.vertexCount);
+    std::vector<float> image(kCells);
+    for (const Orientation o : some) {
+        ProjectToImage(points.data(), mesh.vertices.data(), mesh.vertexCount, o);
+        std::fill(image.begin(), image.end(), kVisibilityBackground);
+        DrawNearestDepth(image.data(), points.data(), mesh.vertexCount,
+                         {mesh.faces.data(), mesh.faceCount});
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+            if (IsVertexSeen(image.data(), points[v]))
+                expected[v] = true;
+    }
+    InsideVertexMarks marks;
+    UnstoppedPass monitor;
+    ASSERT_TRUE(FindInsideVertices(marks, mesh, std::nullopt, some, 2, monitor));
+    std::vector<bool> seen;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        seen.push_back(TestBit(marks.bits.data(), v));
+    EXPECT_EQ(seen, expected);
+    const auto hidden = uint32_t(std::count(expected.begin(), expected.end(), false));
+    EXPECT_EQ(marks.insideCount, hidden);
+    EXPECT_GT(hidden, 8u);  // the inner box and the ring's hidden part
 }
 
 TEST(Visibility, AVertexIsLookedUpOnlyInItsOwnRowOfTheImage)
