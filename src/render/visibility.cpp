@@ -451,8 +451,9 @@ bool FindVisibleFaces(Block<uint8_t>& visible, const Mesh& mesh,
     };
     std::vector<Worker> workers(static_cast<size_t>(workerCount));
     for (Worker& w : workers) {
-        w.index.Reset(kImageCells, BlockFill::kAny);
+        w.index.Reset(kImageCells, BlockFill::kOnes);  // kDeletedIndex: no face
         w.depth.Reset(kImageCells, BlockFill::kAny);
+        FillImage(w.depth, kFacePassClear);
         w.points.Reset(size_t(vertexCount) + 1, BlockFill::kAny);
         w.flags.Reset(size_t(faceCount) + 1, BlockFill::kZero);
     }
@@ -460,15 +461,32 @@ bool FindVisibleFaces(Block<uint8_t>& visible, const Mesh& mesh,
     const bool finished =
         RunOrientations(orientations.size(), workerCount, monitor, [&](uint32_t i, uint32_t k) {
             Worker& w = workers[k];
+            const ImagePoint* points = w.points.data();
             ProjectToImage(w.points.data(), mesh.vertices.data(), vertexCount, orientations[i]);
-            std::memset(w.index.data(), 0xFF, kImageCells * sizeof(uint32_t));  // kDeletedIndex
-            FillImage(w.depth, kFacePassClear);
-            DrawFaceIndices(w.index.data(), w.depth.data(), w.points.data(), vertexCount, faces);
-            const uint32_t* cell = w.index.data();
+            DrawFaceIndices(w.index.data(), w.depth.data(), points, vertexCount, faces);
+            // Faces draw only between the highest and the lowest vertex row. Those rows are
+            // read once, and cleared in the same pass for the next orientation (the images
+            // start and end every orientation clear).
+            int32_t top = kVisibilitySize, bottom = 0;
+            for (uint32_t v = 0; v < vertexCount; ++v) {
+                top = std::min(top, points[v].y);
+                bottom = std::max(bottom, points[v].y);
+            }
+            top = std::max(top, 0);
+            bottom = std::min(bottom, kVisibilitySize);
+            if (top >= bottom)
+                return;
+            const size_t first = size_t(top) * kVisibilitySize;
+            const size_t count = size_t(bottom - top) * kVisibilitySize;
+            uint32_t* cell = w.index.data() + first;
             uint8_t* flags = w.flags.data();
-            for (size_t c = 0; c < kImageCells; ++c)
-                if (cell[c] < faceCount)
+            for (size_t c = 0; c < count; ++c) {
+                if (cell[c] < faceCount) {
                     flags[cell[c]] = 1;
+                    cell[c] = kDeletedIndex;
+                }
+            }
+            Fill32(w.depth.data() + first, count, std::bit_cast<uint32_t>(kFacePassClear));
         });
     if (!finished)
         return false;
