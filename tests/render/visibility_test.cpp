@@ -313,4 +313,19 @@ TEST(FixFaceOrientation, TurnsBackOnlyTheFacesSeenFromBehind)
         EXPECT_LT(mesh.vertices[mesh.faces[f].a].z, 0.0f);
     }
     EXPECT_EQ(changed, 1u);
+
+    // A reversed face off the image to the left (its corner sum is negative) is not seen,
+    // so it is not turned: its centroid is not taken from some other pixel.
+    InstallMeshArrays(mesh,
+                      std::vector<Vertex>{{-6, -0.1f, 0},
+                                          {-6, 0.1f, 0},
+                                          {-5.8f, 0, 0},
+                                          {-0.5f, -0.5f, 0},
+                                          {0.5f, -0.5f, 0},
+                                          {0, 0.5f, 0}},
+                      std::vector<Face>{{0, 2, 1}, {3, 4, 5}});
+    mesh.faceNormals[0] = {0, 0, 1};  // turned away from the viewer
+    mesh.faceNormals[1] = {0, 0, -1};
+    EXPECT_EQ(FixFaceOrientation(mesh, {0, 0, 0}), 0u);
+    EXPECT_EQ(mesh.faces[0], (Face{0, 2, 1}));
 }
