@@ -9,6 +9,7 @@
 #include "render/frame_renderer.h"
 #include "render/view_state.h"
 #include "shell/app.h"
+#include "shell/inside_actions.h"
 #include "shell/object_loading.h"
 #include "shell/render_settings.h"
 #include "shell/tess_actions.h"
@@ -229,13 +230,6 @@ void MarkIntersectedEdges(void* c, int)
     app.mesh.collidedEdgeCount = 0;
     DrawStatisticsPanel(app);
 }
-void MarkInsideVertices(void* c, int)
-{
-    App& app = AppOf(c);
-    app.mesh.insideVertexBits.Release();
-    app.mesh.insideVertexCount = 0;
-    DrawStatisticsPanel(app);
-}
 
 // --- mesh repairs -----------------------------------------------------------------------
 
@@ -249,6 +243,8 @@ void RemoveUnusedVerticesAction(void* c, int)
     RemoveUnusedVertices(app.mesh, app.progress);
     RemoveDeletedFaces(app.mesh);
     RefreshMeshData(app.mesh, app.progress);
+    DiscardAnalysesAndMarks(app);
+    RedrawMenu(app);
 }
 
 // The weld's tolerances from the two factor options.
@@ -283,6 +279,8 @@ void MergeVerticesAction(void* c, int)
         return;
     MergeVertices(app.mesh, MergeOptionsFromStates(app), app.progress);
     RefreshMeshData(app.mesh, app.progress);
+    DiscardAnalysesAndMarks(app);
+    RedrawMenu(app);
 }
 
 void RemoveDummyTriangles(void* c, int)
@@ -309,7 +307,9 @@ void SortChunks(void* c, int)
     OptimizeChunks(mesh, app.progress);
     BuildEdges(mesh, app.progress);
     RemapTexture(app);
+    DiscardAnalysesAndMarks(app);
     DrawStatisticsPanel(app);
+    RedrawMenu(app);
 }
 
 }  // namespace
@@ -349,12 +349,12 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kSubmitDeformation] = SubmitDeformation;
     a[cmd::kSketchNewObject] = SketchNewObject;
     a[cmd::kMarkIntersectedEdges] = MarkIntersectedEdges;
-    a[cmd::kMarkInsideVertices] = MarkInsideVertices;
     a[cmd::kRemoveUnusedVertices] = RemoveUnusedVerticesAction;
     a[cmd::kMergeVertices] = MergeVerticesAction;
     a[cmd::kRemoveDummyTriangles] = RemoveDummyTriangles;
     a[cmd::kSortChunks] = SortChunks;
     AddTessActions(t);
+    AddInsideActions(t);
     return t;
 }
 
@@ -415,8 +415,13 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
     case ChunkOperation::kRemoveTriangle:
         RunTessChunkOperation(app, operation, pickedElement);  // rebuilds itself
         break;
+    case ChunkOperation::kMarkInsideVertices:
+        MarkInsideVerticesInChunk(app, chunk);
+        break;
+    case ChunkOperation::kDeleteFrontFaces:
+        changed = DeleteFrontFacesInChunk(app, chunk);
+        break;
     default:
-        // FIXME: the inside-vertex operations come with their tools.
         break;
     }
     if (!changed)
@@ -424,6 +429,8 @@ void RunChunkOperation(App& app, uint32_t pickedElement)
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, app.progress);
     RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
+    DiscardAnalysesAndMarks(app);  // the chunks and edges were numbered anew
     DrawStatisticsPanel(app);
+    RedrawMenu(app);
     Trace(app, "chunk operation %d on chunk %u: %u faces", int(operation), chunk, mesh.faceCount);
 }
