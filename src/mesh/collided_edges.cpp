@@ -1,6 +1,7 @@
 #include "mesh/collided_edges.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <span>
@@ -139,17 +140,18 @@ bool FaceCounts(const EdgeProbe& e, const SweepOrder& order, const Vertex* p, ui
     return SegmentHitsTriangle(e.origin, e.direction, e.length, p[c.a], p[c.b], p[c.c], t);
 }
 
-// The first position the edge no longer considers: the first whose min x lies more than
-// the margin right of the edge. The running maximum is sorted, and it first passes the bound
-// exactly where a min x first does.
-uint32_t SweepLimit(const SweepOrder& order, float maxX)
+// Whether the sweep stops before the position: its min x, or one before it, lies more than
+// the margin right of the edge's larger x. The running maximum makes that one comparison,
+// and every later position is past too.
+bool PastSweep(const SweepOrder& order, uint32_t position, float maxX)
 {
-    const float* r = order.runningMinX.data();
-    return uint32_t(
-        std::upper_bound(r, r + order.count, maxX,
-                         [](float bound, float minX) { return minX - kSweepMargin > bound; }) -
-        r);
+    return order.runningMinX[position] - kSweepMargin > maxX;
 }
+
+struct GridItem {
+    Box reach;
+    uint32_t position;
+};
 
 // Faces in uniform cells of their boxes, each cell's list in sweep order. A face box is
 // widened before it is binned: the segment test accepts points slightly outside the
@@ -161,7 +163,10 @@ struct FaceGrid {
     float inverseCell = 1.0f;
     int32_t dims[3] = {1, 1, 1};
     Block<uint32_t> cellStart;  // cells + 1 entries
-    Block<uint32_t> items;      // positions
+    // The lists: each item carries its face's widened box (no hit can lie outside it), so
+    // that the test which rejects most faces reads the list in order instead of jumping
+    // into per-face arrays.
+    Block<GridItem> items;
 
     int32_t Cell(float v, int axis) const
     {
@@ -189,7 +194,6 @@ void BuildFaceGrid(FaceGrid& grid, const SweepOrder& order)
 {
     const uint32_t n = order.count;
     Box all{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
-    double extentSum = 0.0;
     float scale = 0.0f;
     for (uint32_t i = 0; i < n; ++i) {
         const Box& b = order.boxes[i];
@@ -197,7 +201,20 @@ void BuildFaceGrid(FaceGrid& grid, const SweepOrder& order)
                   std::min(all.lo.z, b.lo.z)};
         all.hi = {std::max(all.hi.x, b.hi.x), std::max(all.hi.y, b.hi.y),
                   std::max(all.hi.z, b.hi.z)};
-        extentSum += std::max({b.hi.x - b.lo.x, b.hi.y - b.lo.y, b.hi.z - b.lo.z});
+    }
+    // The typical face size: the median extent of up to 1,024 faces spread over the order
+    // (the median, not the mean: a few long slivers must not make every cell coarse).
+    std::array<float, 1024> sample;
+    const uint32_t step = n / uint32_t(sample.size()) + 1;
+    size_t samples = 0;
+    for (uint32_t i = 0; i < n; i += step) {
+        const Box& b = order.boxes[i];
+        sample[samples++] = std::max({b.hi.x - b.lo.x, b.hi.y - b.lo.y, b.hi.z - b.lo.z});
+    }
+    float typical = 0.0f;
+    if (samples != 0) {
+        std::nth_element(sample.begin(), sample.begin() + samples / 2, sample.begin() + samples);
+        typical = sample[samples / 2];
     }
     if (n == 0)
         all = {};
@@ -208,11 +225,11 @@ void BuildFaceGrid(FaceGrid& grid, const SweepOrder& order)
     const Vec3 size = all.hi - all.lo;
     const float longest = std::max({size.x, size.y, size.z, 1e-30f});
 
-    // Cells about twice the mean face size, no more cells than about twice the faces; a
+    // Cells about twice the typical face size, no more cells than about four per face; a
     // mesh of very unequal faces puts its large ones into many cells, so the cell grows
     // until the lists stay within a bound (the search stays correct with any cell size).
-    float cell = std::max(float(2.0 * extentSum / std::max(n, 1u)), longest / 1024.0f);
-    const uint64_t cellLimit = 2ull * n + 8;
+    float cell = std::max(2.0f * typical, longest / 1024.0f);
+    const uint64_t cellLimit = 4ull * n + 8;
     const uint64_t itemLimit = 12ull * n + 4096;
     Block<uint32_t>& start = grid.cellStart;
     for (;;) {
@@ -242,7 +259,6 @@ void BuildFaceGrid(FaceGrid& grid, const SweepOrder& order)
         break;
     }
 
-    // Count, prefix sum, fill in position order: each cell's list comes out sorted.
     const int32_t dx = grid.dims[0], dxy = grid.dims[0] * grid.dims[1];
     auto forCells = [&](uint32_t i, auto&& visit) {
         int32_t lo[3], hi[3];
@@ -252,14 +268,16 @@ void BuildFaceGrid(FaceGrid& grid, const SweepOrder& order)
                 for (int32_t x = lo[0]; x <= hi[0]; ++x)
                     visit(uint32_t(z * dxy + y * dx + x));
     };
+    // start[c] counts cell c, then holds the end of its list; filling from the last position
+    // down moves it to the list's start, leaving each list ascending.
     for (uint32_t i = 0; i < n; ++i)
-        forCells(i, [&](uint32_t c) { ++start[c + 1]; });
+        forCells(i, [&](uint32_t c) { ++start[c]; });
     for (size_t c = 1; c < start.size(); ++c)
         start[c] += start[c - 1];
-    Block<uint32_t> next(start.size(), BlockFill::kAny);
-    std::copy(start.data(), start.data() + start.size(), next.data());
-    for (uint32_t i = 0; i < n; ++i)
-        forCells(i, [&](uint32_t c) { grid.items[next[c]++] = i; });
+    for (uint32_t i = n; i-- > 0;)
+        forCells(i, [&, reach = Widened(order.boxes[i], absolute)](uint32_t c) {
+            grid.items[--start[c]] = {reach, i};
+        });
 }
 
 struct SearchJob {
@@ -287,8 +305,10 @@ void SearchEdges(const SearchJob& job, uint32_t worker)
         EdgeProbe probe;
         if (!MakeProbe(probe, mesh, e))
             continue;
-        const uint32_t limit = SweepLimit(order, probe.box.hi.x);
-        uint32_t best = limit;
+        // The best position so far that pierces; a face the sweep would not reach (its
+        // running min x already past the edge) bounds the search the same way, but is no hit.
+        uint32_t best = kNoHit;
+        bool bestCounts = false;
         int32_t lo[3], hi[3];
         grid.Range(probe.box, lo, hi);
         for (int32_t z = lo[2]; z <= hi[2]; ++z)
@@ -296,16 +316,22 @@ void SearchEdges(const SearchJob& job, uint32_t worker)
                 for (int32_t x = lo[0]; x <= hi[0]; ++x) {
                     const uint32_t c = uint32_t(z * dxy + y * dx + x);
                     for (uint32_t k = grid.cellStart[c]; k < grid.cellStart[c + 1]; ++k) {
-                        const uint32_t position = grid.items[k];
-                        if (position >= best)
+                        const GridItem& item = grid.items[k];
+                        if (item.position >= best)
                             break;  // the list is in sweep order: nothing earlier follows
-                        if (FaceCounts(probe, order, p, position)) {
-                            best = position;
+                        const Box& r = item.reach;
+                        if (r.lo.x > probe.box.hi.x || r.hi.x < probe.box.lo.x ||
+                            r.lo.y > probe.box.hi.y || r.hi.y < probe.box.lo.y ||
+                            r.lo.z > probe.box.hi.z || r.hi.z < probe.box.lo.z)
+                            continue;  // too far for any hit
+                        if (FaceCounts(probe, order, p, item.position)) {
+                            best = item.position;
+                            bestCounts = !PastSweep(order, best, probe.box.hi.x);
                             break;
                         }
                     }
                 }
-        if (best < limit)
+        if (best != kNoHit && bestCounts)
             job.firstHitFace[e] = order.face[best];
     }
 }

@@ -10,6 +10,7 @@
 #include "mesh/mesh.h"
 #include "render/env_bump_span.h"
 #include "render/lines.h"
+#include "render/octal_tree_overlay.h"
 #include "render/overlays.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
@@ -563,6 +564,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.showChunks)
             DrawChunkMarkers(buffers, mesh);
         DrawInsideVertexMarkers(buffers, mesh);
+        if (settings.octalTree)
+            DrawOctalTree(buffers, view, *settings.octalTree);
         // FIXME: the tessellation area is drawn here, with its tool.
     }
     RunHook(frame, &FrameHooks::DrawLateOverlays);

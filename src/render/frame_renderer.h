@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/vecmath.h"
+#include "mesh/octal_tree.h"
 #include "render/raster.h"
 #include "render/shading_modes.h"
 #include "render/view_state.h"
@@ -67,6 +68,7 @@ struct RenderSettings {
                                      // or the chunk operation "delete front faces in
                                      // selected chunk")
     bool showChunks = false;         // "show chunks": markers that pick their chunk
+    const OctalCounts* octalTree = nullptr;  // "show octal tree": the counts shown; null off
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;

@@ -9,6 +9,7 @@
 #include "render/frame_renderer.h"
 #include "render/view_state.h"
 #include "shell/app.h"
+#include "shell/collide_actions.h"
 #include "shell/object_loading.h"
 #include "shell/render_settings.h"
 #include "texture/texture_content.h"
@@ -214,13 +215,6 @@ void SketchNewObject(void* c, int)
 }
 
 // The marks of the analyses are dropped at once; marking again comes with the analyses.
-void MarkIntersectedEdges(void* c, int)
-{
-    App& app = AppOf(c);
-    app.mesh.collidedEdgeBits.Release();
-    app.mesh.collidedEdgeCount = 0;
-    DrawStatisticsPanel(app);
-}
 void MarkInsideVertices(void* c, int)
 {
     App& app = AppOf(c);
@@ -339,12 +333,12 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kChoosePartToEdit] = ChoosePartToEdit;
     a[cmd::kSubmitDeformation] = SubmitDeformation;
     a[cmd::kSketchNewObject] = SketchNewObject;
-    a[cmd::kMarkIntersectedEdges] = MarkIntersectedEdges;
     a[cmd::kMarkInsideVertices] = MarkInsideVertices;
     a[cmd::kRemoveUnusedVertices] = RemoveUnusedVerticesAction;
     a[cmd::kMergeVertices] = MergeVerticesAction;
     a[cmd::kRemoveDummyTriangles] = RemoveDummyTriangles;
     a[cmd::kSortChunks] = SortChunks;
+    AddCollideActions(t);
     return t;
 }
 

@@ -20,6 +20,8 @@ void RenderView(App& app)
     RenderSettings settings = RenderSettingsFromCommands(app.commands);
     AppFrameHooks hooks(app);
     settings.hooks = &hooks;
+    if (IsCommandOn<cmd::kShowOctalTree>(app.commands))
+        settings.octalTree = &app.octalCounts;
     const FrameResult result =
         RenderScene(app.buffers.view, app.mesh, app.view, app.maps, app.lights, settings);
     if (result.deformationSubmitted) {
