@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,13 @@ void MarkOn(benchmark::State& state, Mesh& mesh)
     // A first run outside the timing: the program's blocks come back from the cache on
     // every later run, as they do when the command is chosen again.
     uint32_t hits = CollidedEdgePass(mesh, CollisionMode::kMark, progress).collidedEdges;
+    // The processor time of every thread of the process: on a shared machine the wall time
+    // also counts the waits for the processors.
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state)
         hits = CollidedEdgePass(mesh, CollisionMode::kMark, progress).collidedEdges;
+    state.counters["all_threads_cpu_ms"] = benchmark::Counter(
+        1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations()));
     Report(state, mesh, hits);
 }
 
