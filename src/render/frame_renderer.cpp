@@ -10,6 +10,7 @@
 #include "mesh/mesh.h"
 #include "render/env_bump_span.h"
 #include "render/lines.h"
+#include "render/octal_tree_overlay.h"
 #include "render/overlays.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
@@ -573,6 +574,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         DrawInsideVertexMarkers(buffers, mesh);
         if (settings.tessellationAreaOn)
             DrawTessellationArea(buffers, settings.tessellationArea);
+        if (settings.octalTree)
+            DrawOctalTree(buffers, view, *settings.octalTree);
     }
     RunHook(frame, &FrameHooks::DrawLateOverlays);
     return result;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/vecmath.h"
+#include "mesh/octal_tree.h"
 #include "render/raster.h"
 #include "render/shading_modes.h"
 #include "render/shadows.h"
@@ -74,6 +75,7 @@ struct RenderSettings {
     float rpBumpStrength = 0.0f;      // "display RP bumps": 0 off, 1 to 3 (BumpPerturbation)
     bool tessellationAreaOn = false;  // "set tesselate area": the area and its handles
     float tessellationArea[4] = {};   // x0, y0, x1, y1 in view pixels
+    const OctalCounts* octalTree = nullptr;  // "show octal tree": the counts shown; null off
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;

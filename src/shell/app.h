@@ -18,6 +18,7 @@
 #include "formats/file_image.h"
 #include "formats/save.h"
 #include "mesh/mesh.h"
+#include "mesh/octal_tree.h"
 #include "render/shadows.h"
 #include "render/view_state.h"
 #include "shell/layout.h"
@@ -89,6 +90,7 @@ struct App {
     Layout layout;
     FrameBuffers buffers;
     Mesh mesh;
+    OctalCounts octalCounts{};  // "show octal tree": faces per node, counted when switched on
     ViewState view;
     TextureMaps maps;
     Lights lights;

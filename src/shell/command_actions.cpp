@@ -10,6 +10,7 @@
 #include "render/view_state.h"
 #include "shell/app.h"
 #include "shell/inside_actions.h"
+#include "shell/collide_actions.h"
 #include "shell/object_loading.h"
 #include "shell/render_settings.h"
 #include "shell/tess_actions.h"
@@ -222,15 +223,6 @@ void SketchNewObject(void* c, int)
                                        8);
 }
 
-// The marks of the analyses are dropped at once; marking again comes with the analyses.
-void MarkIntersectedEdges(void* c, int)
-{
-    App& app = AppOf(c);
-    app.mesh.collidedEdgeBits.Release();
-    app.mesh.collidedEdgeCount = 0;
-    DrawStatisticsPanel(app);
-}
-
 // --- mesh repairs -----------------------------------------------------------------------
 
 bool HasObject(const App& app) { return app.mesh.faceCount != 0 && app.mesh.vertexCount != 0; }
@@ -348,13 +340,13 @@ ActionTable MakeActionTable(App& app)
     a[cmd::kChoosePartToEdit] = ChoosePartToEdit;
     a[cmd::kSubmitDeformation] = SubmitDeformation;
     a[cmd::kSketchNewObject] = SketchNewObject;
-    a[cmd::kMarkIntersectedEdges] = MarkIntersectedEdges;
     a[cmd::kRemoveUnusedVertices] = RemoveUnusedVerticesAction;
     a[cmd::kMergeVertices] = MergeVerticesAction;
     a[cmd::kRemoveDummyTriangles] = RemoveDummyTriangles;
     a[cmd::kSortChunks] = SortChunks;
     AddTessActions(t);
     AddInsideActions(t);
+    AddCollideActions(t);
     return t;
 }
 

@@ -25,6 +25,8 @@ void RenderView(App& app)
     settings.lightDepthImages = &app.lightDepthImages;
     std::copy(app.layout.tessellationArea, app.layout.tessellationArea + 4,
               settings.tessellationArea);
+    if (IsCommandOn<cmd::kShowOctalTree>(app.commands))
+        settings.octalTree = &app.octalCounts;
     const FrameResult result =
         RenderScene(app.buffers.view, app.mesh, app.view, app.maps, app.lights, settings);
     if (result.deformationSubmitted) {
