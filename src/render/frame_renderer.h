@@ -60,6 +60,7 @@ struct RenderSettings {
     bool smallTextureMode = false;                      // "small texture mode"
     bool displayShadow = false;                         // "display shadow"
     bool showRpShadows = false;                         // "show RP shadows"
+    int32_t rpBumps = 0;  // "display RP bumps": 0 off, 1 to 3 the strength of the bumps
     bool mandelbrotContent = false;                     // "texture content" is "Mandelbrot"
     bool submitDeformation = false;                     // "submit deformation"
     bool drawValenceEdges = false;   // "draw valence edges": the border edges in green
@@ -87,6 +88,8 @@ struct FrameResult {
     bool submitted = false;             // the view edits were written into the object
     bool deformationSubmitted = false;  // ... with "submit deformation": switch it off and
                                         // redraw the statistics, control area and menu
+    bool layersRefused = false;  // depth peeling: the view's fragments do not fit 32-bit
+                                 // pool positions, so nothing was drawn
 };
 
 // Draws one frame. The buffers must be sized for the view; the mesh's view arrays must hold
