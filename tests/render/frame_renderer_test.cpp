@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "render/spans.h"
@@ -17,19 +18,31 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     render_test::MakeSphere(scene.mesh, 12, 16);
     scene.view.angleY = 17;
     scene.view.angleX = 40;
-    for (bool culling : {false, true}) {
-        for (int32_t mode = 0; mode <= 14; ++mode) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " culling " << culling);
+    // Off the view's centre, so the sloped sides of the sphere (where fur strands lean
+    // sideways) lie across the borders of the quadrants.
+    scene.view.centreX = 40;
+    scene.view.centreY = 27;
+    // Bumps change the per-pixel lighting modes' normals; fur strands cross the borders of
+    // the quadrants.
+    for (const auto& [culling, bumps] :
+         {std::pair{false, 0}, std::pair{true, 0}, std::pair{false, 3}}) {
+        for (int32_t mode = 0; mode < kShadingModeCount; ++mode) {
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << mode << " culling " << culling << " bumps " << bumps);
             scene.settings.shadingMode = ShadingMode(mode);
             scene.settings.backfaceCulling = culling;
+            scene.settings.rpBumps = bumps;
             scene.settings.workerCount = 1;
             scene.Render();
             const std::vector<uint32_t> single = scene.Pixels();
+            const std::vector<float> depth(scene.buffers.depth.begin(),
+                                           scene.buffers.depth.begin() + single.size());
             scene.settings.workerCount = 0;
             scene.Render();
             ASSERT_EQ(scene.Pixels(), single);
+            ASSERT_TRUE(std::equal(depth.begin(), depth.end(), scene.buffers.depth.begin()));
             // Something was drawn, and not everywhere (lines and nodes cover less).
-            const size_t background = size_t(std::count(single.begin(), single.end(), 0u));
+            const size_t background = size_t(std::count(single.begin(), single.end(), single[0]));
             const bool thin = ModeInfo(ShadingMode(mode)).path == ModePath::kDirect;
             EXPECT_GT(background, single.size() / 4);
             EXPECT_LT(background, thin ? single.size() - 50 : single.size() * 9 / 10);
@@ -238,4 +251,36 @@ TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
         }
         EXPECT_GT(lit, 200);
     }
+}
+
+TEST(FrameRenderer, FurStrandsGrowAcrossTheQuadrantsAndOnlyFromTheFurMap)
+{
+    // A strand's colour is its height times 32: bytes blue and green only, low 5 bits clear.
+    const auto strand = [](uint32_t c) { return c != 0 && (c & ~0x1FE0u) == 0; };
+    Scene scene(96, 64);
+    render_test::MakeSphere(scene.mesh, 12, 16);
+    scene.view.angleX = 40;
+    scene.settings.shadingMode = ShadingMode::kFur;
+    scene.Render();
+    const std::vector<uint32_t> furred = scene.Pixels();
+    // Strands land within five pixels of the borders between the quadrants (row 32,
+    // column 48) as anywhere else: the split does not show.
+    int nearBorders = 0;
+    for (int32_t y = 6; y < 60; ++y)
+        for (int32_t x = 6; x < 92; ++x)
+            if ((std::abs(x - 48) <= 5 || std::abs(y - 32) <= 5) &&
+                strand(furred[size_t(y * 96 + x)]))
+                ++nearBorders;
+    EXPECT_GT(nearBorders, 20);
+
+    // Without fur only the lit surface shows on white: the strands were all that reached
+    // outside the silhouette.
+    std::fill(scene.buffers.furMap.begin(), scene.buffers.furMap.end(), uint8_t(0));
+    scene.Render();
+    const std::vector<uint32_t> bare = scene.Pixels();
+    EXPECT_EQ(std::count_if(bare.begin(), bare.end(), strand), 0);
+    size_t grown = 0;
+    for (size_t i = 0; i < bare.size(); ++i)
+        grown += bare[i] == 0xFFFFFFFFu && furred[i] != 0xFFFFFFFFu;
+    EXPECT_GT(grown, 50u);
 }
