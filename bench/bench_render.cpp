@@ -1,5 +1,5 @@
 // Frame times of the renderer: RenderScene at the 1520 x 1008 view of a 1920 x 1080 screen,
-// shading modes 0 to 8, turning one angle step per frame, on the built-in heart, a closed
+// every shading mode (0 to 21), turning one angle step per frame, on the built-in heart, a closed
 // 70,000-face surface and a 1,000,000-face surface; UpdateViewTransform alone; and the floor
 // (clearing the colour and depth buffers). Each benchmark reports the median frame in
 // milliseconds as "median_ms".
@@ -17,6 +17,7 @@
 #include "render/frame_renderer.h"
 #include "render/view_buffers.h"
 #include "render/view_state.h"
+#include "texture/fur.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
 
@@ -76,6 +77,8 @@ World& WorldFor(MeshKind kind)
         InitLights(w->lights);
         InitTextureMaps(w->maps, w->random);
         ResizeViewBuffers(w->buffers, kWidth, kHeight);
+        Random furRandom;  // the fur map restarts its generator: the heart's draws stay
+        GenerateFurMap(w->buffers.furMap, furRandom);
         InitViewState(w->view, kWidth, kHeight);
         w->view.angleX = 40;
         if (kind == kSurface70k)
@@ -152,11 +155,11 @@ void RenderArguments(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"mesh", "mode", "workers"});
     for (int mesh : {kHeart, kSurface70k, kSurface1M})
-        for (int mode = 0; mode <= 8; ++mode)
+        for (int mode = 0; mode < kShadingModeCount; ++mode)
             b->Args({mesh, mode, 0});
     // One thread against the split, to show what the split gains and what starting the
     // workers each frame costs.
-    for (int mode = 0; mode <= 8; ++mode)
+    for (int mode = 0; mode < kShadingModeCount; ++mode)
         b->Args({kHeart, mode, 1});
 }
 
