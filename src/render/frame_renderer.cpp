@@ -316,12 +316,14 @@ constexpr std::array<LitRasterizer, kShadingModeCount> kLitRasterizers = [] {
     r[size_t(ShadingMode::kFur)] = FurSurfaceTriangle;
     return r;
 }();
-static_assert([] {
-    for (size_t m = 0; m < kShadingModes.size(); ++m)
-        if ((kShadingModes[m].path == ModePath::kQuadrants) != (kLitRasterizers[m] != nullptr))
-            return false;
-    return true;
-}(), "every quadrant mode has its lit rasterizer");
+static_assert(
+    [] {
+        for (size_t m = 0; m < kShadingModes.size(); ++m)
+            if ((kShadingModes[m].path == ModePath::kQuadrants) != (kLitRasterizers[m] != nullptr))
+                return false;
+        return true;
+    }(),
+    "every quadrant mode has its lit rasterizer");
 
 bool UsesBumps(ShadingMode mode)
 {
@@ -383,8 +385,8 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
             const uint32_t v = corner[k];
             const Vec3 n = normals[v];
             tri.a[k] = Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] = Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z,
-                              0.0f};
+            tri.t[k] =
+                Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
         }
         rasterize(tri, targets, ChunkTint(faceChunk ? faceChunk[f] : 0), f);
     }

@@ -60,7 +60,6 @@ struct RenderSettings {
     bool smallTextureMode = false;                      // "small texture mode"
     bool displayShadow = false;                         // "display shadow"
     bool showRpShadows = false;                         // "show RP shadows"
-    int32_t rpBumps = 0;  // "display RP bumps": 0 off, 1 to 3 the strength of the bumps
     bool mandelbrotContent = false;                     // "texture content" is "Mandelbrot"
     bool submitDeformation = false;                     // "submit deformation"
     bool drawValenceEdges = false;   // "draw valence edges": the border edges in green
@@ -68,6 +67,8 @@ struct RenderSettings {
                                      // or the chunk operation "delete front faces in
                                      // selected chunk")
     bool showChunks = false;         // "show chunks": markers that pick their chunk
+    // "display RP bumps": 0 off, 1 to 3 the strength of the bumps.
+    int32_t rpBumps = 0;
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;
@@ -88,8 +89,9 @@ struct FrameResult {
     bool submitted = false;             // the view edits were written into the object
     bool deformationSubmitted = false;  // ... with "submit deformation": switch it off and
                                         // redraw the statistics, control area and menu
-    bool layersRefused = false;  // depth peeling: the view's fragments do not fit 32-bit
-                                 // pool positions, so nothing was drawn
+    // Depth peeling: the view's fragments do not fit 32-bit pool positions, so nothing was
+    // drawn.
+    bool layersRefused = false;
 };
 
 // Draws one frame. The buffers must be sized for the view; the mesh's view arrays must hold
