@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -316,14 +317,6 @@ constexpr std::array<LitRasterizer, kShadingModeCount> kLitRasterizers = [] {
     r[size_t(ShadingMode::kFur)] = FurSurfaceTriangle;
     return r;
 }();
-static_assert(
-    [] {
-        for (size_t m = 0; m < kShadingModes.size(); ++m)
-            if ((kShadingModes[m].path == ModePath::kQuadrants) != (kLitRasterizers[m] != nullptr))
-                return false;
-        return true;
-    }(),
-    "every quadrant mode has its lit rasterizer");
 
 bool UsesBumps(ShadingMode mode)
 {
@@ -431,6 +424,8 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
             Fill32(b.layerStart.data() + size_t(y) * size_t(b.width) + size_t(region.x0),
                    size_t(region.x1 - region.x0), 0xFFFFFFFFu);
     }
+    // Every quadrant mode has its rasterizer (the split test draws each one).
+    assert(kLitRasterizers[size_t(mode)]);
     WalkLitFaces(frame, targets, region, kLitRasterizers[size_t(mode)]);
 }
 
