@@ -21,7 +21,7 @@ inline Float4 Bump(const LitTargets& tg, Float4 t)
 }
 
 template <LitKind kind>
-void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
+void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights, uint32_t face)
 {
     const SpanTargets& st = tg.span;
     LitRow row;
@@ -30,6 +30,7 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
     const size_t base = size_t(s.y) * size_t(st.width);
     uint32_t* color = st.color + base;
     float* depth = st.depth + base;
+    const uint32_t* seen = tg.surfaceFace + base;
     const float* shadow = tg.lightDepth ? tg.lightDepth + base : nullptr;
     const Float4 tint = ByteChannels(s.tint);
     for (int32_t x = row.xl; x < row.xr; ++x) {
@@ -37,14 +38,13 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
         const float z = t[2];
         constexpr bool glass = kind == LitKind::kGlass || kind == LitKind::kGlassTexture;
         if constexpr (!glass) {
-            if (!(z < depth[x]))
-                continue;
+            if (seen[x] != face)
+                continue;  // hidden: only the surface seen is lit, once
         }
         const Float4 p = Bump(tg, t);
         const Float4 n = LightingNormal(row.A(x), p);
         Float4 accum{};
         if constexpr (!glass) {
-            depth[x] = z;
             for (int k = 0; k < kLightCount; ++k) {
                 if (k == 0 && shadow && z >= shadow[x])
                     continue;  // in light 0's shadow: its contribution is 0
@@ -75,11 +75,29 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
 }
 
 template <LitKind kind>
-void LitTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint)
+void LitTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
 {
     const LightVectors lights = LoadLights(tg.shade);
     raster_detail::WalkTriangle(tri, tg.span.region, tint,
-                                [&](const SpanInput& s) { LitSpan<kind>(s, tg, lights); });
+                                [&](const SpanInput& s) { LitSpan<kind>(s, tg, lights, face); });
+}
+
+void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    float* depth = st.depth + base;
+    uint32_t* seen = tg.surfaceFace + base;
+    for (int32_t x = row.xl; x < row.xr; ++x) {
+        const float z = row.T(x)[2];
+        if (z < depth[x]) {
+            depth[x] = z;
+            seen[x] = face;
+        }
+    }
 }
 
 void FurSurfaceSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights,
@@ -157,21 +175,30 @@ void FurStrandSpan(const SpanInput& s, const LitTargets& tg, const ScreenRegion&
 
 }  // namespace
 
-void PhongTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+void PhongTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
 {
-    LitTriangle<LitKind::kPhong>(tri, tg, tint);
+    LitTriangle<LitKind::kPhong>(tri, tg, tint, face);
 }
-void PhongTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+void PhongTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                          uint32_t face)
 {
-    LitTriangle<LitKind::kPhongTexture>(tri, tg, tint);
+    LitTriangle<LitKind::kPhongTexture>(tri, tg, tint, face);
 }
-void GlassTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+void GlassTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
 {
-    LitTriangle<LitKind::kGlass>(tri, tg, tint);
+    LitTriangle<LitKind::kGlass>(tri, tg, tint, face);
 }
-void GlassTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+void GlassTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                          uint32_t face)
 {
-    LitTriangle<LitKind::kGlassTexture>(tri, tg, tint);
+    LitTriangle<LitKind::kGlassTexture>(tri, tg, tint, face);
+}
+
+void VisibleSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                            uint32_t face)
+{
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { VisibleSurfaceSpan(s, tg, face); });
 }
 
 void FurSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,

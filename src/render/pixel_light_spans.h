@@ -41,9 +41,15 @@ struct LitTargets {
 using LitRasterizer = void (*)(const TriangleInput& triangle, const LitTargets& targets,
                                uint32_t tint, uint32_t face);
 
-// "Real Phongs Shading": where z is strictly nearer than the stored depth, stores z; each
-// light gives |d| diffuse + |d|^16 specular (both sides lit), the channels' maximum over the
-// lights, at most 255, times the face's tint byte, >> 8.
+// The surface seen at each pixel of the region, before the Phong modes light it: where z is
+// strictly nearer than the stored depth (so at equal depths the earlier face stays), stores
+// z and the face number in surfaceFace (cleared to 0xFFFFFFFF for the region first).
+void VisibleSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                            uint32_t face);
+// "Real Phongs Shading", after VisibleSurfaceTriangle over every face: lights only the
+// pixels where this face is the one seen, so each pixel is lit once whatever the overdraw.
+// Each light gives |d| diffuse + |d|^16 specular (both sides lit), the channels' maximum
+// over the lights, at most 255, times the face's tint byte, >> 8.
 void PhongTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                    uint32_t face);
 // "Tex. with bilinear filtering + Phong": the same light times the filtered texel.

@@ -17,6 +17,7 @@ struct LitView {
     std::vector<float> depth = std::vector<float>(4 * kWidth * kHeight, kFarDepth);
     std::vector<uint32_t> texture = std::vector<uint32_t>(512 * 512, 0xFFFFFFFFu);
     std::vector<uint8_t> bumpMap = std::vector<uint8_t>(512 * 512, 0);
+    std::vector<uint32_t> seen = std::vector<uint32_t>(kWidth * kHeight, 0xFFFFFFFFu);
     LightShade shade[kLightCount];
 
     // Every light: direction (0, 0, -1) . n = -n.z, and these colours (all channels alike).
@@ -38,6 +39,7 @@ struct LitView {
         t.span.region = {0, kHeight, 0, kWidth};
         t.span.texture = texture.data();
         t.span.bumpMap = bumpMap.data();
+        t.surfaceFace = seen.data();
         t.height = kHeight;
         t.shade = shade;
         return t;

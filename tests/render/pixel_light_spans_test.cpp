@@ -15,12 +15,17 @@ using lit_test::Quad;
 
 namespace {
 
+// One quad as a frame draws it, as face number `face`; the Phong modes first find the
+// surface seen at each pixel.
 void Draw(LitRasterizer rasterize, LitView& view, float z, Float4 normal,
-          uint32_t tint = 0xFFFFFFFFu)
+          uint32_t tint = 0xFFFFFFFFu, uint32_t face = 0)
 {
     const LitTargets t = view.Targets();
+    if (rasterize == PhongTriangle || rasterize == PhongTextureTriangle)
+        for (const TriangleInput& tri : Quad(z, normal))
+            VisibleSurfaceTriangle(tri, t, tint, face);
     for (const TriangleInput& tri : Quad(z, normal))
-        rasterize(tri, t, tint, 0);
+        rasterize(tri, t, tint, face);
 }
 
 // The glass modes read the nearest depth of every pixel, drawn before the faces.
@@ -50,10 +55,10 @@ TEST(PhongSpan, LightsBothSidesAlikeAndKeepsTheNearestSurface)
     EXPECT_EQ(back.color, view.color);
 
     // A farther or equally deep surface is hidden; the tint scales the light per channel.
-    Draw(PhongTriangle, view, 6.0f, Float4{0, 0, -1, 0}, 0);
-    Draw(PhongTriangle, view, 5.0f, Float4{0, 0, -1, 0}, 0);
+    Draw(PhongTriangle, view, 6.0f, Float4{0, 0, -1, 0}, 0, 1);
+    Draw(PhongTriangle, view, 5.0f, Float4{0, 0, -1, 0}, 0, 2);
     EXPECT_EQ(view.color[3], Grey(149));
-    Draw(PhongTriangle, view, 4.0f, Float4{0, 0, -1, 0}, 0x00FF0080u);
+    Draw(PhongTriangle, view, 4.0f, Float4{0, 0, -1, 0}, 0x00FF0080u, 3);
     // (The normal's length comes from the approximate reciprocal square root, so the light
     // is a hair under 150.)
     EXPECT_EQ(view.color[3] & 0xFFFF00u, 0x950000u);
