@@ -406,7 +406,7 @@ bool LearnLayers(FrameContext& frame, ShadingMode mode)
 
 // One worker's region in a per-pixel lighting mode: the mode's own pass over the region
 // first (the nearest depths for glass, the sorted layers for peeling, the surface seen for
-// Phong, no face seen yet for fur), then the faces.
+// Phong and fur), then the faces.
 void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& region)
 {
     ViewBuffers& b = frame.buffers;
@@ -424,8 +424,7 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
         for (int32_t y = region.y0; y < region.y1; ++y)
             Fill32(b.layerStart.data() + size_t(y) * size_t(b.width) + size_t(region.x0),
                    size_t(region.x1 - region.x0), 0xFFFFFFFFu);
-        if (mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture)
-            WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle);
+        WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle);
     }
     // Every quadrant mode has its rasterizer (the split test draws each one).
     assert(kLitRasterizers[size_t(mode)]);

@@ -109,14 +109,10 @@ void FurSurfaceSpan(const SpanInput& s, const LitTargets& tg, const LightVectors
         return;
     const size_t base = size_t(s.y) * size_t(st.width);
     uint32_t* color = st.color + base;
-    float* depth = st.depth + base;
-    uint32_t* seen = tg.surfaceFace + base;
+    const uint32_t* seen = tg.surfaceFace + base;
     for (int32_t x = row.xl; x < row.xr; ++x) {
-        const float z = row.T(x)[2];
-        if (!(z < depth[x]))
-            continue;
-        depth[x] = z;
-        seen[x] = face;
+        if (seen[x] != face)
+            continue;  // hidden: only the surface seen is lit, once
         const Float4 n = LightingNormal(row.A(x), Float4{});
         Float4 accum{};
         for (int k = 0; k < kLightCount; ++k) {

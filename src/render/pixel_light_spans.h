@@ -64,8 +64,8 @@ void GlassTriangle(const TriangleInput& triangle, const LitTargets& targets, uin
 // "Glass + texture mapping rendering": the light times the filtered texel, >> 8, added.
 void GlassTextureTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                           uint32_t face);
-// "Fur rendering", first pass: where z is strictly nearer, stores z and the face number in
-// surfaceFace and writes min(255, d diffuse + d^8 specular), the maximum over the lights.
+// "Fur rendering", first pass, after VisibleSurfaceTriangle over every face: where this face
+// is the one seen, writes min(255, d diffuse + d^8 specular), the maximum over the lights.
 void FurSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                         uint32_t face);
 // "Fur rendering", second pass, after every region's surface: from each pixel where the face
