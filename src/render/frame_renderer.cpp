@@ -91,6 +91,18 @@ inline bool OutsideRows(const ScreenPoint p[3], const ScreenRegion& r)
     return bottom <= r.y0 || top >= r.y1;
 }
 
+// True when no row of the face can reach the region's columns. A row's ends step from the
+// corners by rounded slopes, so they may stray a pixel per 1024 rows past the corners'
+// columns; the margin covers that.
+inline bool OutsideColumns(const ScreenPoint p[3], const ScreenRegion& r)
+{
+    const int32_t left = std::min({p[0].x, p[1].x, p[2].x});
+    const int32_t right = std::max({p[0].x, p[1].x, p[2].x});
+    const int32_t rows = std::max({p[0].y, p[1].y, p[2].y}) - std::min({p[0].y, p[1].y, p[2].y});
+    const int32_t margin = 2 + rows / 1024;
+    return right + margin <= r.x0 || left - margin >= r.x1;
+}
+
 // The faces of a frame as the workers walk them, read into locals once so that the loop
 // does not reload them through the frame records after every store.
 struct FaceWalk {
@@ -355,6 +367,11 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
 void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRegion& rows,
                   LitRasterizer rasterize)
 {
+    // The strands' roots reach past the region's columns as well as its rows.
+    const ScreenRegion columns =
+        rasterize == FurStrandTriangle
+            ? ScreenRegion{0, 0, rows.x0 - kStrandReach, rows.x1 + kStrandReach}
+            : rows;
     const Mesh& mesh = frame.mesh;
     const float uvScale = ChooseTexture(frame).uvScale;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
@@ -372,7 +389,7 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
         const uint32_t corner[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k)
             tri.p[k] = points[corner[k]];
-        if (OutsideRows(tri.p, rows))
+        if (OutsideRows(tri.p, rows) || OutsideColumns(tri.p, columns))
             continue;
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = corner[k];
