@@ -15,6 +15,7 @@
 #include "mesh/rebuild.h"
 #include "render/view_buffers.h"
 #include "render/view_state.h"
+#include "texture/fur.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
 #include "tools/curves.h"
@@ -68,6 +69,8 @@ inline std::unique_ptr<World> NewWorld(std::string name)
     InitLights(w->lights);
     InitTextureMaps(w->maps, w->random);
     ResizeViewBuffers(w->buffers, kWidth, kHeight);
+    Random furRandom;  // the fur map restarts its generator: the heart's draws stay
+    GenerateFurMap(w->buffers.furMap, furRandom);
     InitViewState(w->view, kWidth, kHeight);
     w->view.angleX = 40;
     return w;

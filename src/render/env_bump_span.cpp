@@ -92,3 +92,24 @@ void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32
         EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
     });
 }
+
+Float4 BumpPerturbation(const uint8_t* h, float u, float v)
+{
+    constexpr int32_t kMask = 0x3FFFF, kRow = 512;
+    const float cu = ClampFloat(u, 2.0f, 510.0f), cv = ClampFloat(v, 2.0f, 510.0f);
+    const int32_t iu = int32_t(cu), iv = int32_t(cv);
+    const float fu = cu - float(iu), fv = cv - float(iv);
+    const int32_t b = iu + kRow * iv;
+    const int32_t corner[4] = {b, b + 1, b + kRow, b + kRow + 1};
+    const float weight[4] = {(1.0f - fu) * (1.0f - fv), fu * (1.0f - fv), (1.0f - fu) * fv,
+                             fu * fv};
+    float gx = 0.0f, gy = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        const int32_t c = corner[k];
+        const int8_t hx = int8_t(uint8_t(h[(c - 1) & kMask] - h[(c + 1) & kMask]));
+        const int8_t hy = int8_t(uint8_t(h[(c - kRow) & kMask] - h[(c + kRow) & kMask]));
+        gx += weight[k] * float(hx);
+        gy += weight[k] * float(hy);
+    }
+    return Float4{0.0043f * gx, 0.0043f * gy, 0.0f, 0.0f};
+}

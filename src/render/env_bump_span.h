@@ -26,3 +26,11 @@ void BumpTriangle(const TriangleInput& triangle, const SpanTargets& targets, uin
 void DoubleTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets,
                            uint32_t tint);
 void BumpTextureTriangle(const TriangleInput& triangle, const SpanTargets& targets, uint32_t tint);
+
+// The bump slope of the per-pixel lighting modes at texture position (u, v): the height map
+// `bumpMap` (512 x 512) differentiated at the four texels around (u, v) clamped to 2..510,
+// each difference (left minus right, above minus below) taken as a signed byte, weighted
+// bilinearly; returns 0.0043 times (gx, gy, 0, 0). Every index wraps over the map with
+// 0x3FFFF, as the bump spans do, so the last rows read the first ones instead of past the
+// map. A NaN coordinate counts as 2.
+Float4 BumpPerturbation(const uint8_t* bumpMap, float u, float v);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -12,10 +13,13 @@
 #include "render/lines.h"
 #include "render/octal_tree_overlay.h"
 #include "render/overlays.h"
+#include "render/pixel_light_spans.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
 #include "render/tessellation_area.h"
+#include "render/transparency.h"
 #include "render/view_buffers.h"
+#include "texture/fur.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
 
@@ -87,6 +91,18 @@ inline bool OutsideRows(const ScreenPoint p[3], const ScreenRegion& r)
     const int32_t top = std::min({p[0].y, p[1].y, p[2].y});
     const int32_t bottom = std::max({p[0].y, p[1].y, p[2].y});
     return bottom <= r.y0 || top >= r.y1;
+}
+
+// True when no row of the face can reach the region's columns. A row's ends step from the
+// corners by rounded slopes, so they may stray a pixel per 1024 rows past the corners'
+// columns; the margin covers that.
+inline bool OutsideColumns(const ScreenPoint p[3], const ScreenRegion& r)
+{
+    const int32_t left = std::min({p[0].x, p[1].x, p[2].x});
+    const int32_t right = std::max({p[0].x, p[1].x, p[2].x});
+    const int32_t rows = std::max({p[0].y, p[1].y, p[2].y}) - std::min({p[0].y, p[1].y, p[2].y});
+    const int32_t margin = 2 + rows / 1024;
+    return right + margin <= r.x0 || left - margin >= r.x1;
 }
 
 // The faces of a frame as the workers walk them, read into locals once so that the loop
@@ -303,8 +319,156 @@ void LayShadowGround(FrameContext& frame)
     }
 }
 
-// The frame's faces into the colour and depth buffers, by the mode's path.
-void Rasterize(FrameContext& frame, ShadingMode mode)
+// The rasterizer of each per-pixel lighting mode (the quadrant path).
+constexpr std::array<LitRasterizer, kShadingModeCount> kLitRasterizers = [] {
+    std::array<LitRasterizer, kShadingModeCount> r{};
+    r[size_t(ShadingMode::kPhong)] = PhongTriangle;
+    r[size_t(ShadingMode::kPhongTexture)] = PhongTextureTriangle;
+    r[size_t(ShadingMode::kGlass)] = GlassTriangle;
+    r[size_t(ShadingMode::kGlassTexture)] = GlassTextureTriangle;
+    r[size_t(ShadingMode::kWeightedTransparency)] = WeightedTriangle;
+    r[size_t(ShadingMode::kDepthPeeling)] = PeelTriangle;
+    r[size_t(ShadingMode::kFur)] = FurSurfaceTriangle;
+    return r;
+}();
+
+bool UsesBumps(ShadingMode mode)
+{
+    return mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture ||
+           mode == ShadingMode::kGlass || mode == ShadingMode::kGlassTexture;
+}
+
+LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenRegion& region)
+{
+    ViewBuffers& b = frame.buffers;
+    const TextureChoice tex = ChooseTexture(frame);
+    LitTargets t;
+    t.span.color = b.color.data();
+    t.span.depth = b.depth.data();
+    t.span.width = b.width;
+    t.span.region = region;
+    t.span.texture = tex.texture;
+    t.span.tex = tex.params;
+    t.span.bumpMap = frame.maps.bumpMap.data();
+    t.height = b.height;
+    t.shade = frame.lights.shade;
+    t.bumpStrength = UsesBumps(mode) ? float(std::clamp(frame.settings.rpBumps, 0, 3)) : 0.0f;
+    const LightDepthImages* shadows = frame.settings.lightDepthImages;
+    if (frame.settings.showRpShadows && shadows && shadows->allocated)
+        t.lightShadow = &shadows->light[0];
+    t.furMap = b.furMap.size() >= size_t(kFurMapBytes) ? b.furMap.data() : nullptr;
+    t.surfaceFace = b.layerStart.data();
+    // Strands stay five pixels inside the view: 5 < x <= W - 5, 5 < y <= H - 5.
+    t.strandBox = {6, b.height - 4, 6, b.width - 4};
+    t.layerCount = b.layerCount.data();
+    t.layerStart = b.layerStart.data();
+    t.layerPool = b.layerPool.data();
+    return t;
+}
+
+// The faces whose rows meet `rows`, with the view normal as the attribute, to `rasterize`.
+void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRegion& rows,
+                  LitRasterizer rasterize)
+{
+    // The strands' roots reach past the region's columns as well as its rows.
+    const ScreenRegion columns =
+        rasterize == FurStrandTriangle
+            ? ScreenRegion{0, 0, rows.x0 - kStrandReach, rows.x1 + kStrandReach}
+            : rows;
+    const Mesh& mesh = frame.mesh;
+    const float uvScale = ChooseTexture(frame).uvScale;
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
+    const Vec3* screen = mesh.screenVertices.data();
+    const Vec3* normals = mesh.viewVertexNormals.data();
+    const TexCoord* uv = mesh.texCoords.data();
+    const uint32_t* faceChunk =
+        mesh.faceChunk.size() >= mesh.faceCount ? mesh.faceChunk.data() : nullptr;
+    const FaceWalk walk(frame);
+    TriangleInput tri;
+    for (uint32_t f = 0; f < walk.faceCount; ++f) {
+        if (walk.Culled(f))
+            continue;
+        const Face face = walk.faces[f];
+        const uint32_t corner[3] = {face.a, face.b, face.c};
+        for (int k = 0; k < 3; ++k)
+            tri.p[k] = points[corner[k]];
+        if (OutsideRows(tri.p, rows) || OutsideColumns(tri.p, columns))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = corner[k];
+            const Vec3 n = normals[v];
+            tri.a[k] = Float4{n.x, n.y, n.z, 0.0f};
+            tri.t[k] =
+                Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
+        }
+        rasterize(tri, targets, ChunkTint(faceChunk ? faceChunk[f] : 0), f);
+    }
+}
+
+// The depth-only passes of the transparency modes over the whole view, on the frame thread
+// before the workers: the four nearest depths per pixel, or the fragment counts and the
+// pool laid out from them. False when the pool cannot hold the view's fragments.
+bool LearnLayers(FrameContext& frame, ShadingMode mode)
+{
+    ViewBuffers& b = frame.buffers;
+    const Vec3* positions = frame.mesh.screenVertices.data();
+    if (mode == ShadingMode::kWeightedTransparency) {
+        const LayerSortData data{b.depth.data(), b.width, b.height};
+        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, LayerSortSpan, &data);
+    } else if (mode == ShadingMode::kDepthPeeling) {
+        std::fill(b.layerCount.begin(), b.layerCount.end(), uint8_t(0));
+        const LayerCountData data{b.layerCount.data(), b.width, b.height};
+        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, LayerCountSpan, &data);
+        return BuildLayerPool(b);
+    }
+    return true;
+}
+
+// One worker's region in a per-pixel lighting mode: the mode's own pass over the region
+// first (the nearest depths for glass, the sorted layers for peeling, the surface seen for
+// Phong and fur), then the faces.
+void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& region)
+{
+    ViewBuffers& b = frame.buffers;
+    const LitTargets targets = MakeLitTargets(frame, mode, region);
+    const Vec3* positions = frame.mesh.screenVertices.data();
+    if (mode == ShadingMode::kGlass || mode == ShadingMode::kGlassTexture) {
+        const DepthMinSpanData data{b.depth.data(), b.width, region};
+        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, NearestDepthSpan, &data);
+    } else if (mode == ShadingMode::kDepthPeeling) {
+        const LayerInsertData data{b.layerCount.data(), b.layerStart.data(), b.layerPool.data(),
+                                   b.width, region};
+        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, LayerInsertSpan, &data);
+    } else if (mode != ShadingMode::kWeightedTransparency) {
+        // Phong and fur: no face seen yet.
+        for (int32_t y = region.y0; y < region.y1; ++y)
+            Fill32(b.layerStart.data() + size_t(y) * size_t(b.width) + size_t(region.x0),
+                   size_t(region.x1 - region.x0), 0xFFFFFFFFu);
+        WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle);
+    }
+    // Every quadrant mode has its rasterizer (the split test draws each one).
+    assert(kLitRasterizers[size_t(mode)]);
+    WalkLitFaces(frame, targets, region, kLitRasterizers[size_t(mode)]);
+}
+
+// The fur strands of one region, after every region's surface is drawn: roots from the
+// region grown by the strands' reach, strands landing only in the region.
+void FurStrandWorker(void* context, uint32_t parameter)
+{
+    const FrameJob& job = *static_cast<const FrameJob*>(context);
+    FrameContext& frame = *job.frame;
+    const LitTargets targets = MakeLitTargets(frame, job.mode, job.regions[parameter & 0xFF]);
+    if (!targets.furMap)
+        return;
+    const ScreenRegion& r = targets.span.region;
+    const ScreenRegion roots{std::max(r.y0 - kStrandReach, 0),
+                             std::min(r.y1 + kStrandReach, frame.buffers.height), r.x0, r.x1};
+    WalkLitFaces(frame, targets, roots, FurStrandTriangle);
+}
+
+// The frame's faces into the colour and depth buffers, by the mode's path. False when the
+// depth-peeling layers of the view do not fit their pool (nothing is drawn then).
+bool Rasterize(FrameContext& frame, ShadingMode mode)
 {
     const ShadingModeInfo& info = ModeInfo(mode);
     const int32_t W = frame.buffers.width, H = frame.buffers.height;
@@ -326,13 +490,19 @@ void Rasterize(FrameContext& frame, ShadingMode mode)
         RunWorkers(ClassicWorker, job, 0);
         break;
     case ModePath::kQuadrants:
-        std::fill(frame.buffers.layerCount.begin(), frame.buffers.layerCount.end(), uint8_t(0));
-        // The weighted-transparency layer pass and the depth-peeling pool come with their
-        // spans; until then these modes draw nothing (TriangleWorker skips them).
+        RunVertexPass(frame, info.vertexColour);
         SetRegions(job, W, H, single ? 1 : 4);
+        if (!LearnLayers(frame, mode))
+            return false;
         RunWorkers(TriangleWorker, job, 0);
+        // The strands read the surface of every region, so they wait for all of it.
+        if (mode == ShadingMode::kFur)
+            RunWorkers(FurStrandWorker, job, 0);
+        if (mode == ShadingMode::kWeightedTransparency || mode == ShadingMode::kDepthPeeling)
+            KeepNearestLayer(frame.buffers, mode == ShadingMode::kWeightedTransparency);
         break;
     }
+    return true;
 }
 
 }  // namespace
@@ -406,8 +576,10 @@ void TriangleWorker(void* context, uint32_t parameter)
     const TextureChoice tex = ChooseTexture(frame);
     if (frame.settings.displayShadow)
         DrawPlanarShadow(frame.buffers, mesh, region);
-    // The glass and depth-peeling pre-passes belong to spans that are not part of this
-    // renderer yet; a mode without a span draws nothing.
+    if (ModeInfo(job.mode).path == ModePath::kQuadrants) {
+        DrawLitRegion(frame, job.mode, region);
+        return;
+    }
     if (!rasterize)
         return;
 
@@ -558,7 +730,7 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.displayShadow)
             ThrowPlanarShadow(buffers, mesh, settings.shadowPlane, lights.spotPositions[0]);
 
-        Rasterize(frame, mode);
+        result.layersRefused = !Rasterize(frame, mode);
 
         RunHook(frame, &FrameHooks::DrawNormals);
         if (settings.submitDeformation || view.submitRequested) {

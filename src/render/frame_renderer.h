@@ -72,10 +72,11 @@ struct RenderSettings {
     ShadowPlane shadowPlane = kDefaultShadowPlane;  // "display shadow" falls on it
     // "show RP shadows": the shadow maps the frame builds (the App's); null: none.
     LightDepthImages* lightDepthImages = nullptr;
-    float rpBumpStrength = 0.0f;      // "display RP bumps": 0 off, 1 to 3 (BumpPerturbation)
     bool tessellationAreaOn = false;  // "set tesselate area": the area and its handles
     float tessellationArea[4] = {};   // x0, y0, x1, y1 in view pixels
     const OctalCounts* octalTree = nullptr;  // "show octal tree": the counts shown; null off
+    // "display RP bumps": 0 off, 1 to 3 the strength of the bumps.
+    int32_t rpBumps = 0;
     // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
     // thread (the same pixels: regions never change what a pixel becomes).
     int32_t workerCount = 0;
@@ -96,6 +97,9 @@ struct FrameResult {
     bool submitted = false;             // the view edits were written into the object
     bool deformationSubmitted = false;  // ... with "submit deformation": switch it off and
                                         // redraw the statistics, control area and menu
+    // Depth peeling: the view's fragments do not fit 32-bit pool positions, so nothing was
+    // drawn.
+    bool layersRefused = false;
 };
 
 // Draws one frame. The buffers must be sized for the view; the mesh's view arrays must hold

@@ -221,23 +221,3 @@ void BuildLightDepthImages(LightDepthImages& images, const Mesh& mesh, const Lig
     LightJob job{&images, &mesh, &lights, centreX, centreY};
     ParallelRun(BuildOneLightImage, &job, 0, 3);
 }
-
-Float4 BumpPerturbation(const uint8_t* h, float u, float v, float strength)
-{
-    const float cu = ClampFloat(u, 2.0f, 510.0f), cv = ClampFloat(v, 2.0f, 510.0f);
-    // At 510 the texel pair is taken as (509, 510) with the full weight on 510: the same
-    // value, without reading the row below the last one.
-    const int32_t iu = std::min(int32_t(cu), 509), iv = std::min(int32_t(cv), 509);
-    const float fu = cu - float(iu), fv = cv - float(iv);
-    const int32_t b = iu + 512 * iv;
-    const int32_t corner[4] = {b, b + 1, b + 512, b + 513};
-    const float weight[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
-    float gx = 0.0f, gy = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-        const int32_t c = corner[k];
-        gx += weight[k] * float(int8_t(uint8_t(h[c - 1] - h[c + 1])));
-        gy += weight[k] * float(int8_t(uint8_t(h[c - 512] - h[c + 512])));
-    }
-    const float scale = 0.0043f * strength;
-    return Float4{scale * gx, scale * gy, 0.0f, 0.0f};
-}

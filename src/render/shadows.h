@@ -146,10 +146,3 @@ inline bool InLightShadow(const LightDepthImage& image, float x, float y, float 
     return qz > nearest + kShadowDepthTolerance + slope;
 }
 
-// The normal's perturbation of "display RP bumps" at texture position (u, v): the height
-// map's slopes at the four texels around (u, v) (clamped to 2..510), each slope a signed
-// 8-bit difference of the neighbours left and right, above and below, weighted bilinearly;
-// returns (0.0043 gx, 0.0043 gy, 0, 0) times `strength` (the state of "display RP bumps":
-// 0 off, 1 to 3). The lighting adds it to the interpolated normal only to find the
-// normal's length.
-Float4 BumpPerturbation(const uint8_t* bumpMap, float u, float v, float strength);

@@ -15,6 +15,7 @@ void ResizeViewBuffers(ViewBuffers& b, int32_t width, int32_t height)
     fresh.vertexPoints = std::move(b.vertexPoints);  // sized by the object, not the view
     fresh.vertexShades = std::move(b.vertexShades);
     fresh.shadowPoints = std::move(b.shadowPoints);
+    fresh.furMap = std::move(b.furMap);
     b = std::move(fresh);
     b.width = width;
     b.height = height;

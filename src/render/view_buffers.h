@@ -16,7 +16,10 @@ struct ViewBuffers {
                                  // transparency mode, so it holds 4 W H
     Block<uint32_t> pick;        // element number per pixel, 0xFFFFFFFF none
     Block<uint8_t> layerCount;   // fragments per pixel (depth peeling)
-    Block<uint32_t> layerStart;  // start of the pixel's fragment list (depth peeling)
+    Block<uint32_t> layerStart;  // start of the pixel's fragment list (depth peeling); in
+                                 // fur rendering the face seen at the pixel
+    Block<float> layerPool;      // every pixel's fragment depths (depth peeling): sized from
+                                 // the counts with room to spare, kept between frames
     Block<uint32_t> shadowMask;  // one bit per pixel: (W H) / 32 + 1 words
     Block<uint8_t> handleMarks;  // two flag bits per pixel: the tessellation-area handles
     Block<uint32_t> fractal;     // the fractal texture at view size; kept between frames
@@ -29,6 +32,10 @@ struct ViewBuffers {
     // The planar shadow's corners ("display shadow"): each vertex thrown onto the shadow
     // plane once per frame, before the workers darken their regions. Grown with the object.
     Block<Vec3> shadowPoints;
+
+    // The strand heights of "Fur rendering" (texture/fur.h), made once at start-up; kept
+    // when the view is resized.
+    Block<uint8_t> furMap;
 };
 
 // Makes room for the vertex pass of an object of vertexCount vertices (keeps the blocks when

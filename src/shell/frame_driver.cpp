@@ -33,6 +33,8 @@ void RenderView(App& app)
         SetCommandState<cmd::kSubmitDeformation>(app.commands, OffOn::kOff);
         RedrawMenu(app);
     }
+    if (result.layersRefused)
+        ShowNotice(app, "Too many surface layers for depth peeling.");
 }
 
 // After each drawn frame: the chosen axis turns one step while "run" is on and no mesh

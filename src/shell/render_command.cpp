@@ -12,6 +12,7 @@
 #include "render/png_image.h"
 #include "render/view_buffers.h"
 #include "render/view_state.h"
+#include "texture/fur.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
 
@@ -174,6 +175,7 @@ int RunRenderCommand(std::span<char* const> args, std::FILE* err)
     InitTextureMaps(maps, random);
     ViewBuffers buffers;
     ResizeViewBuffers(buffers, options.width, options.height);
+    GenerateFurMap(buffers.furMap, random);
     ViewState view;
     InitViewState(view, options.width, options.height);
     if (options.zoom > 0.0f)
@@ -184,7 +186,10 @@ int RunRenderCommand(std::span<char* const> args, std::FILE* err)
 
     RenderSettings settings;
     settings.shadingMode = ShadingModeFromNumber(options.mode);
-    RenderScene(buffers, mesh, view, maps, lights, settings);
+    if (RenderScene(buffers, mesh, view, maps, lights, settings).layersRefused) {
+        std::fprintf(err, "veskaro: the view has too many surface layers for depth peeling\n");
+        return 1;
+    }
 
     if (!WritePngFile(options.outPath, buffers.color.data(), buffers.width, buffers.height,
                       error)) {

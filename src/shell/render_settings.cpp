@@ -12,7 +12,7 @@ RenderSettings RenderSettingsFromCommands(const CommandTable& c)
     s.smallTextureMode = CommandState<cmd::kSmallTextureMode>(c) == OffOn::kOn;
     s.displayShadow = CommandState<cmd::kDisplayShadow>(c) == OffOn::kOn;
     s.showRpShadows = CommandState<cmd::kShowRpShadows>(c) == OffOn::kOn;
-    s.rpBumpStrength = float(CommandState<cmd::kDisplayRpBumps>(c));
+    s.rpBumps = int32_t(CommandState<cmd::kDisplayRpBumps>(c));
     s.mandelbrotContent = CommandState<cmd::kTextureContent>(c) == TextureContent::kMandelbrot;
     s.submitDeformation = CommandState<cmd::kSubmitDeformation>(c) == OffOn::kOn;
     s.drawValenceEdges = IsCommandOn<cmd::kDrawValenceEdges>(c);

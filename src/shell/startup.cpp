@@ -5,6 +5,7 @@
 #include "base/os.h"
 #include "shell/command_actions.h"
 #include "shell/object_loading.h"
+#include "texture/fur.h"
 
 std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
 {
@@ -38,9 +39,10 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     Trace(*app, "view: %dx%d", layout.viewWidth, layout.viewHeight);
     LoadFirstObject(*app);
     // Lights and their maps, then the bump map and the stripes (which also place the spot
-    // lights). FIXME: the fur map comes with fur rendering.
+    // lights), then the fur map.
     InitLights(app->lights);
     InitTextureMaps(app->maps, app->random);
+    GenerateFurMap(app->buffers.view.furMap, app->random);
 
     RedrawMenu(*app);
     return app;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/bits.h"
@@ -19,23 +20,39 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     render_test::MakeSphere(scene.mesh, 12, 16);
     scene.view.angleY = 17;
     scene.view.angleX = 40;
+    // Off the view's centre, so the sloped sides of the sphere (where fur strands lean
+    // sideways) lie across the borders of the quadrants.
+    scene.view.centreX = 40;
+    scene.view.centreY = 27;
     scene.settings.shadowPlane = ShadowPlane{0.0f, 0.0f, 1.0f, 0.0f};
     const float light[4] = {-200.0f, -100.0f, -400.0f, 0.0f};
     std::copy(light, light + 4, scene.lights.spotPositions[0]);
-    for (const auto& [culling, shadow] : {std::pair{false, false}, {true, false}, {false, true}}) {
-        for (int32_t mode = 0; mode <= 14; ++mode) {
-            SCOPED_TRACE(testing::Message()
-                         << "mode " << mode << " culling " << culling << " shadow " << shadow);
+    // Bumps change the per-pixel lighting modes' normals; fur strands cross the borders of
+    // the quadrants.
+    struct Case {
+        bool culling;
+        int32_t bumps;
+        bool shadow;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, 0, false}, Case{false, 3, false},
+                         Case{false, 0, true}}) {
+        for (int32_t mode = 0; mode < kShadingModeCount; ++mode) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " culling " << c.culling
+                                            << " bumps " << c.bumps << " shadow " << c.shadow);
             scene.settings.shadingMode = ShadingMode(mode);
-            scene.settings.backfaceCulling = culling;
-            scene.settings.displayShadow = shadow;
+            scene.settings.backfaceCulling = c.culling;
+            scene.settings.rpBumps = c.bumps;
+            scene.settings.displayShadow = c.shadow;
             scene.settings.workerCount = 1;
             scene.Render();
             const std::vector<uint32_t> single = scene.Pixels();
+            const std::vector<float> depth(scene.buffers.depth.begin(),
+                                           scene.buffers.depth.begin() + single.size());
             scene.settings.workerCount = 0;
             scene.Render();
             ASSERT_EQ(scene.Pixels(), single);
-            if (shadow) {
+            ASSERT_TRUE(std::equal(depth.begin(), depth.end(), scene.buffers.depth.begin()));
+            if (c.shadow) {
                 const size_t darkened =
                     CountSetBits(reinterpret_cast<const uint8_t*>(scene.buffers.shadowMask.data()),
                                  single.size());
@@ -44,7 +61,7 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
                 continue;
             }
             // Something was drawn, and not everywhere (lines and nodes cover less).
-            const size_t background = size_t(std::count(single.begin(), single.end(), 0u));
+            const size_t background = size_t(std::count(single.begin(), single.end(), single[0]));
             const bool thin = ModeInfo(ShadingMode(mode)).path == ModePath::kDirect;
             EXPECT_GT(background, single.size() / 4);
             EXPECT_LT(background, thin ? single.size() - 50 : single.size() * 9 / 10);
@@ -253,4 +270,36 @@ TEST(FrameRenderer, SmallTextureModeSamplesTheSmallTexture)
         }
         EXPECT_GT(lit, 200);
     }
+}
+
+TEST(FrameRenderer, FurStrandsGrowAcrossTheQuadrantsAndOnlyFromTheFurMap)
+{
+    // A strand's colour is its height times 32: bytes blue and green only, low 5 bits clear.
+    const auto strand = [](uint32_t c) { return c != 0 && (c & ~0x1FE0u) == 0; };
+    Scene scene(96, 64);
+    render_test::MakeSphere(scene.mesh, 12, 16);
+    scene.view.angleX = 40;
+    scene.settings.shadingMode = ShadingMode::kFur;
+    scene.Render();
+    const std::vector<uint32_t> furred = scene.Pixels();
+    // Strands land within five pixels of the borders between the quadrants (row 32,
+    // column 48) as anywhere else: the split does not show.
+    int nearBorders = 0;
+    for (int32_t y = 6; y < 60; ++y)
+        for (int32_t x = 6; x < 92; ++x)
+            if ((std::abs(x - 48) <= 5 || std::abs(y - 32) <= 5) &&
+                strand(furred[size_t(y * 96 + x)]))
+                ++nearBorders;
+    EXPECT_GT(nearBorders, 20);
+
+    // Without fur only the lit surface shows on white: the strands were all that reached
+    // outside the silhouette.
+    std::fill(scene.buffers.furMap.begin(), scene.buffers.furMap.end(), uint8_t(0));
+    scene.Render();
+    const std::vector<uint32_t> bare = scene.Pixels();
+    EXPECT_EQ(std::count_if(bare.begin(), bare.end(), strand), 0);
+    size_t grown = 0;
+    for (size_t i = 0; i < bare.size(); ++i)
+        grown += bare[i] == 0xFFFFFFFFu && furred[i] != 0xFFFFFFFFu;
+    EXPECT_GT(grown, 50u);
 }

@@ -1,6 +1,7 @@
-// Whole frames compared with stored pictures: a cube (and the built-in heart) in the
-// shading modes 0 to 8 at 256 x 192. The pictures were looked at by eye once before they
-// were stored; any later change of a pixel beyond a rounding step shows up here.
+// Whole frames compared with stored pictures: a cube (and the built-in heart) in every
+// filled shading mode (all but the line and node modes) at 256 x 192. The pictures were
+// looked at by eye once before they were stored; any later change of a pixel beyond a
+// rounding step shows up here.
 //
 // To store new pictures after an intended change: VESKARO_UPDATE_GOLDEN=1 veskaro_tests
 // --gtest_filter='GoldenFrames.*', then look at every file in tests/golden before committing.
@@ -57,7 +58,11 @@ void CompareWithGolden(const render_test::Scene& scene, const std::string& objec
 
 void CheckModes(render_test::Scene& scene, const std::string& object)
 {
-    for (int32_t mode = 0; mode <= 8; ++mode) {
+    for (int32_t mode = 0; mode < kShadingModeCount; ++mode) {
+        // Lines and nodes have their own tests; the second "Flat Shading" draws as the first.
+        if (ModeInfo(ShadingMode(mode)).path == ModePath::kDirect ||
+            ShadingMode(mode) == ShadingMode::kFlatSecond)
+            continue;
         SCOPED_TRACE(testing::Message() << object << " mode " << mode);
         scene.settings.shadingMode = ShadingMode(mode);
         scene.Render();

@@ -9,6 +9,7 @@
 #include "render/frame_renderer.h"
 #include "render/view_buffers.h"
 #include "render/view_state.h"
+#include "texture/fur.h"
 #include "texture/lights.h"
 #include "texture/texture_maps.h"
 
@@ -68,6 +69,10 @@ struct Scene {
         InitLights(lights);
         InitTextureMaps(maps, random);
         ResizeViewBuffers(buffers, width, height);
+        // The fur map restarts the generator for every layer: its own generator leaves the
+        // scene's sequence (the heart's) as it was.
+        Random furRandom;
+        GenerateFurMap(buffers.furMap, furRandom);
         InitViewState(view, width, height);
     }
     FrameResult Render() { return RenderScene(buffers, mesh, view, maps, lights, settings); }

@@ -223,22 +223,4 @@ TEST(ShadowSettings, RandomizeShadowKeepsAUnitPlaneAndMovesTheLightInRange)
     EXPECT_EQ(flat.c, kDefaultShadowPlane.c);
 }
 
-TEST(ShadowSettings, BumpPerturbationFollowsTheHeightSlopesAndTheStrength)
-{
-    std::vector<uint8_t> heights(512 * 512, 77);
-    for (const float uv : {0.0f, 100.5f, 510.0f, 600.0f}) {
-        const Float4 p = BumpPerturbation(heights.data(), uv, uv, 3.0f);
-        EXPECT_EQ(p[0], 0.0f);  // a constant height map changes nothing
-        EXPECT_EQ(p[1], 0.0f);
-    }
-    // Heights rising by 2 per column: every slope h[c - 1] - h[c + 1] is -4.
-    for (size_t i = 0; i < heights.size(); ++i)
-        heights[i] = uint8_t(2 * (i % 512));
-    const Float4 one = BumpPerturbation(heights.data(), 200.25f, 300.75f, 1.0f);
-    EXPECT_NEAR(one[0], -4 * 0.0043f, 1e-6f);
-    EXPECT_EQ(one[1], 0.0f);
-    EXPECT_NEAR(BumpPerturbation(heights.data(), 200.25f, 300.75f, 2.0f)[0], 2 * one[0], 1e-6f);
-    EXPECT_EQ(BumpPerturbation(heights.data(), 200.25f, 300.75f, 0.0f)[0], 0.0f);
-}
-
 }  // namespace

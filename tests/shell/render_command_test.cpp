@@ -123,3 +123,30 @@ TEST(RenderCommand, WritesTheFrameOfAFileOrTheHeart)
                   200);
     }
 }
+
+TEST(RenderCommand, DrawsThePerPixelLightingModesWithFur)
+{
+    // Each of these modes draws more than one colour; fur rendering grows strands (colours
+    // h * 32: no red, low five bits clear), which needs the fur map made for the command.
+    const std::string out = testing::TempDir() + "/render_command_lit.png";
+    for (int mode = 15; mode <= 21; ++mode) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> words = {out, "--size", "64x48", "--mode", std::to_string(mode)};
+        std::vector<char*> args;
+        for (std::string& w : words)
+            args.push_back(w.data());
+        ASSERT_EQ(RunRenderCommand(args, stderr), 0);
+        Block<uint32_t> pixels;
+        int32_t width = 0, height = 0;
+        std::string error;
+        ASSERT_TRUE(ReadPngFile(out, pixels, width, height, error)) << error;
+        std::vector<uint32_t> colours(pixels.begin(), pixels.end());
+        std::sort(colours.begin(), colours.end());
+        EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 20);
+        if (mode == 21) {
+            EXPECT_GT(std::count_if(pixels.begin(), pixels.end(),
+                                    [](uint32_t p) { return p != 0 && (p & 0xFFE01Fu) == 0; }),
+                      20);
+        }
+    }
+}

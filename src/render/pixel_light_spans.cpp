@@ -1,0 +1,239 @@
+#include "render/pixel_light_spans.h"
+
+#include "render/env_bump_span.h"
+#include "render/lit_pixel.h"
+#include "render/shadows.h"
+#include "render/spans.h"
+#include "render/triangle_walk.h"
+#include "texture/fur.h"
+
+using namespace lit_detail;
+
+namespace {
+
+enum class LitKind { kPhong, kPhongTexture, kGlass, kGlassTexture };
+
+// The bump slope at (u, v), or zero when bumps are off.
+inline Float4 Bump(const LitTargets& tg, Float4 t)
+{
+    if (tg.bumpStrength == 0.0f)
+        return Float4{};
+    return BumpPerturbation(tg.span.bumpMap, t[0], t[1]) * tg.bumpStrength;
+}
+
+template <LitKind kind>
+void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights, uint32_t face)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    uint32_t* color = st.color + base;
+    float* depth = st.depth + base;
+    const uint32_t* seen = tg.surfaceFace + base;
+    const Float4 tint = ByteChannels(s.tint);
+    for (int32_t x = row.xl; x < row.xr; ++x) {
+        const Float4 t = row.T(x);
+        const float z = t[2];
+        constexpr bool glass = kind == LitKind::kGlass || kind == LitKind::kGlassTexture;
+        if constexpr (!glass) {
+            if (seen[x] != face)
+                continue;  // hidden: only the surface seen is lit, once
+        }
+        const Float4 p = Bump(tg, t);
+        const Float4 n = LightingNormal(row.A(x), p);
+        Float4 accum{};
+        if constexpr (!glass) {
+            for (int k = 0; k < kLightCount; ++k) {
+                if (k == 0 && tg.lightShadow &&
+                    InLightShadow(*tg.lightShadow, float(x), float(s.y), z))
+                    continue;  // in light 0's shadow: its contribution is 0
+                const float d = std::abs(Dot(lights, k, n));
+                accum = Max4(accum, lights.diffuse[k] * d + lights.specular[k] * Power<4>(d));
+            }
+            accum = Min4(accum, Splat4(255.0f));
+            accum *= kind == LitKind::kPhong ? tint : FilteredTexel(t, st);
+            color[x] = PackLanes(_mm_srli_epi32(RoundLanes(accum), 8));
+        } else {
+            const float nearest = depth[x];
+            const bool front = z - 1.5f < nearest && nearest <= z + 1.5f;
+            for (int k = 0; k < kLightCount; ++k) {
+                const float d = Dot(lights, k, n);
+                const Float4 c = front ? lights.specular[k] * Power<4>(d) + lights.ambient[k]
+                                       : lights.diffuse[k] * std::max(d, 0.0f) + lights.ambient[k];
+                accum = Max4(accum, c);
+            }
+            accum = Min4(accum, Splat4(255.0f));
+            __m128i v;
+            if constexpr (kind == LitKind::kGlass)
+                v = RoundLanes(accum);
+            else
+                v = _mm_srli_epi32(RoundLanes(accum * FilteredTexel(t, st)), 8);
+            color[x] = AddSaturated(color[x], PackLanes(v));
+        }
+    }
+}
+
+template <LitKind kind>
+void LitTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
+{
+    const LightVectors lights = LoadLights(tg.shade);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { LitSpan<kind>(s, tg, lights, face); });
+}
+
+void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    float* depth = st.depth + base;
+    uint32_t* seen = tg.surfaceFace + base;
+    for (int32_t x = row.xl; x < row.xr; ++x) {
+        const float z = row.T(x)[2];
+        if (z < depth[x]) {
+            depth[x] = z;
+            seen[x] = face;
+        }
+    }
+}
+
+void FurSurfaceSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights,
+                    uint32_t face)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    uint32_t* color = st.color + base;
+    const uint32_t* seen = tg.surfaceFace + base;
+    for (int32_t x = row.xl; x < row.xr; ++x) {
+        if (seen[x] != face)
+            continue;  // hidden: only the surface seen is lit, once
+        const Float4 n = LightingNormal(row.A(x), Float4{});
+        Float4 accum{};
+        for (int k = 0; k < kLightCount; ++k) {
+            const float d = Dot(lights, k, n);
+            const Float4 c = lights.diffuse[k] * d + lights.specular[k] * Power<3>(d);
+            accum = Max4(accum, Min4(c, Splat4(255.0f)));
+        }
+        color[x] = PackColor(accum);
+    }
+}
+
+// The region grown by the strands' reach, within the view: the pixels whose strands can
+// land in the region.
+ScreenRegion StrandRoots(const LitTargets& tg)
+{
+    const ScreenRegion& r = tg.span.region;
+    return {std::max(r.y0 - kStrandReach, 0), std::min(r.y1 + kStrandReach, tg.height),
+            std::max(r.x0 - kStrandReach, 0), std::min(r.x1 + kStrandReach, tg.span.width)};
+}
+
+void FurStrandSpan(const SpanInput& s, const LitTargets& tg, const ScreenRegion& roots,
+                   const ScreenRegion& land, uint32_t face)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, roots.x0, roots.x1))
+        return;
+    const size_t W = size_t(st.width);
+    const uint32_t* seen = tg.surfaceFace + size_t(s.y) * W;
+    for (int32_t x = row.xl; x < row.xr; ++x) {
+        // Only the surface seen at the end of the first pass grows fur; it is final, so the
+        // strands do not depend on which worker drew which surface first.
+        if (seen[x] != face)
+            continue;
+        const Float4 t = row.T(x);
+        const Float4 n = LightingNormal(row.A(x), Float4{});
+        const int32_t su = int32_t(std::max(t[0], 0.0f)), sv = int32_t(std::max(t[1], 0.0f));
+        const int32_t texel = (int32_t(uint32_t(sv) << 9) + su) & (kFurLayerBytes - 1);
+        for (int32_t k = 1; k <= 7; ++k) {
+            const uint8_t h = tg.furMap[size_t(k - 1) * kFurLayerBytes + size_t(texel)];
+            if (h == 0)
+                continue;
+            const Float4 o = n * float(4 * k);
+            const int32_t xs = x + RoundToInt(o[0]), ys = s.y + RoundToInt(o[1]);
+            if (xs < land.x0 || xs >= land.x1 || ys < land.y0 || ys >= land.y1)
+                continue;
+            const size_t i = size_t(ys) * W + size_t(xs);
+            const float zs = t[2] + o[2];
+            if (zs < st.depth[i]) {
+                st.depth[i] = zs;
+                st.color[i] = uint32_t(h) * 32u;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void PhongTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
+{
+    LitTriangle<LitKind::kPhong>(tri, tg, tint, face);
+}
+void PhongTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                          uint32_t face)
+{
+    LitTriangle<LitKind::kPhongTexture>(tri, tg, tint, face);
+}
+void GlassTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
+{
+    LitTriangle<LitKind::kGlass>(tri, tg, tint, face);
+}
+void GlassTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                          uint32_t face)
+{
+    LitTriangle<LitKind::kGlassTexture>(tri, tg, tint, face);
+}
+
+void VisibleSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                            uint32_t face)
+{
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { VisibleSurfaceSpan(s, tg, face); });
+}
+
+void FurSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
+                        uint32_t face)
+{
+    const LightVectors lights = LoadLights(tg.shade);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { FurSurfaceSpan(s, tg, lights, face); });
+}
+
+void FurStrandTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
+{
+    const ScreenRegion roots = StrandRoots(tg);
+    const ScreenRegion& r = tg.span.region;
+    const ScreenRegion& b = tg.strandBox;
+    const ScreenRegion land{std::max(r.y0, b.y0), std::min(r.y1, b.y1), std::max(r.x0, b.x0),
+                            std::min(r.x1, b.x1)};
+    raster_detail::WalkTriangle(
+        tri, roots, tint, [&](const SpanInput& s) { FurStrandSpan(s, tg, roots, land, face); });
+}
+
+void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
+                      const void* data)
+{
+    const DepthMinSpanData& d = *static_cast<const DepthMinSpanData*>(data);
+    const ScreenRegion& r = d.region;
+    if (xa == xb || y < r.y0 || y >= r.y1)
+        return;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(za, zb);
+    }
+    const float dz = (zb - za) / float(xb - xa);
+    float* target = d.target + size_t(y) * size_t(d.width);
+    const int32_t xr = std::min(xb, r.x1);
+    for (int32_t x = std::max(xa, r.x0); x < xr; ++x) {
+        const float z = za + dz * float(x - xa);
+        if (z < target[x])
+            target[x] = z;
+    }
+}

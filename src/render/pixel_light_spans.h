@@ -1,0 +1,87 @@
+#pragma once
+// The per-pixel lighting modes: every pixel is lit from the interpolated view-space normal
+// with the three lights (texture/lights.h, LightShade): "Real Phongs Shading" and its
+// textured form, the two glass modes, "Fur rendering", and the two transparency modes
+// (render/transparency.h), which share the targets and the lighting helpers declared here.
+//
+// The attribute vector is the view normal (x, y, z, 0), interpolated linearly and not
+// renormalised; t is (u, v, z, 0). Columns are clipped to the region. Every value at column
+// x is computed as left + step * (x - xl), never by stepping from a clipped start, so a
+// pixel gets the same value whichever region draws it: one worker and the quadrant split
+// give the same bytes.
+#include <cstdint>
+
+#include "render/raster.h"
+
+struct LightShade;
+struct LightDepthImage;
+
+// Everything the lit spans read besides their row.
+struct LitTargets {
+    SpanTargets span;  // colour, depth, width, the worker's region, the texture
+    int32_t height = 0;
+    const LightShade* shade = nullptr;  // kLightCount records
+    // The factor on BumpPerturbation: 0 while "display RP bumps" is off (never in fur).
+    float bumpStrength = 0.0f;
+    // "show RP shadows": light 0's shadow map (render/shadows.h), null when there is none.
+    // Where the fragment is hidden from that light (InLightShadow), light 0 gives nothing.
+    const LightDepthImage* lightShadow = nullptr;
+    // "Fur rendering": the strand heights (texture/fur.h), the face seen at every pixel
+    // (written by the surface pass, read by the strand pass) and the box strands may land
+    // in (half-open; kept five pixels inside the view).
+    const uint8_t* furMap = nullptr;
+    uint32_t* surfaceFace = nullptr;
+    ScreenRegion strandBox{};
+    // "Depth peeling transparency": the pixel's fragment count, its first slot, the slots.
+    const uint8_t* layerCount = nullptr;
+    const uint32_t* layerStart = nullptr;
+    const float* layerPool = nullptr;
+};
+
+// A walker with a lit span built in; face is the face's number (fur only).
+using LitRasterizer = void (*)(const TriangleInput& triangle, const LitTargets& targets,
+                               uint32_t tint, uint32_t face);
+
+// The surface seen at each pixel of the region, before the Phong modes light it: where z is
+// strictly nearer than the stored depth (so at equal depths the earlier face stays), stores
+// z and the face number in surfaceFace (cleared to 0xFFFFFFFF for the region first).
+void VisibleSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                            uint32_t face);
+// "Real Phongs Shading", after VisibleSurfaceTriangle over every face: lights only the
+// pixels where this face is the one seen, so each pixel is lit once whatever the overdraw.
+// Each light gives |d| diffuse + |d|^16 specular (both sides lit), the channels' maximum
+// over the lights, at most 255, times the face's tint byte, >> 8.
+void PhongTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                   uint32_t face);
+// "Tex. with bilinear filtering + Phong": the same light times the filtered texel.
+void PhongTextureTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                          uint32_t face);
+// "Glass like rendering": no depth test or write; the depth buffer holds the nearest depth
+// (NearestDepthSpan). A fragment within 1.5 of it is the front: each light gives d^16
+// specular + ambient there, max(d, 0) diffuse + ambient behind; the rounded light (at most
+// 255) is added to the pixel with saturation, so deeper objects shine brighter.
+void GlassTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                   uint32_t face);
+// "Glass + texture mapping rendering": the light times the filtered texel, >> 8, added.
+void GlassTextureTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                          uint32_t face);
+// "Fur rendering", first pass, after VisibleSurfaceTriangle over every face: where this face
+// is the one seen, writes min(255, d diffuse + d^8 specular), the maximum over the lights.
+void FurSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                        uint32_t face);
+// "Fur rendering", second pass, after every region's surface: from each pixel where the face
+// is the one seen, strands k = 1 .. 7 of height h (fur layer k - 1 at the pixel's texel) grow
+// along the normal: at o = 4 k n the pixel (x + o.x, y + o.y), when inside the strand box and
+// the region and z + o.z is nearer than its depth, takes that depth and the colour h * 32.
+// The face is walked over the region grown by kStrandReach, so strands cross the borders of
+// the regions as if one worker drew the view.
+void FurStrandTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
+                       uint32_t face);
+// How far a strand reaches from its root: 4 * 7 pixels and a rounding step.
+inline constexpr int32_t kStrandReach = 29;
+
+// Depth-walker span of the glass pre-pass (data: DepthMinSpanData, render/spans.h): stores
+// z where it is strictly nearer, clipped to the region; z at column x computed from the
+// unclipped left end.
+void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
+                      const void* data);

@@ -1,0 +1,220 @@
+#include "render/transparency.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "render/lit_pixel.h"
+#include "render/triangle_walk.h"
+#include "render/view_buffers.h"
+
+using namespace lit_detail;
+
+namespace {
+
+constexpr uint64_t kSpareSlots = 200;
+
+// The ordered, clipped columns of a depth span and its exact z step.
+struct DepthColumns {
+    int32_t xa, xl, xr;
+    float za, dz;
+};
+bool ClipColumns(DepthColumns& c, int32_t xa, int32_t xb, float za, float zb, int32_t left,
+                 int32_t right)
+{
+    if (xa == xb)
+        return false;
+    if (xa > xb) {
+        std::swap(xa, xb);
+        std::swap(za, zb);
+    }
+    c.xa = xa;
+    c.za = za;
+    c.dz = (zb - za) / float(xb - xa);
+    c.xl = std::max(xa, left);
+    c.xr = std::min(xb, right);
+    return c.xl < c.xr;
+}
+
+// The first stored layer within `tolerance` of z (s - tolerance... z - tol < s <= z + tol),
+// or kNoLayer.
+inline int32_t MatchLayer(const float* layers, int32_t count, float z, float tolerance)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (z - tolerance < layers[i] && layers[i] <= z + tolerance)
+            return i;
+    return kNoLayer;
+}
+
+enum class Translucent { kWeighted, kPeel };
+
+template <Translucent kind>
+void TranslucentSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    uint32_t* color = st.color + base;
+    const Float4 tintHalf = ByteChannels((s.tint >> 1) & 0x7F7F7F7Fu);
+    for (int32_t x = row.xl; x < row.xr; ++x) {
+        const Float4 t = row.T(x);
+        const float z = t[2];
+        int32_t layer;
+        if constexpr (kind == Translucent::kWeighted) {
+            layer = MatchLayer(st.depth + 4 * (base + size_t(x)), 4, z, 0.13f);
+        } else {
+            const uint8_t count = tg.layerCount[base + size_t(x)];
+            if (count == 0)
+                continue;
+            layer = MatchLayer(tg.layerPool + tg.layerStart[base + size_t(x)],
+                               std::min<int32_t>(count, 8), z, 1.1f);
+        }
+        const bool front = layer == 0;
+        const Float4 n = LightingNormal(row.A(x), Float4{});
+        Float4 accum{};
+        for (int k = 0; k < kLightCount; ++k) {
+            const float d = Dot(lights, k, n);
+            float lit;
+            if constexpr (kind == Translucent::kWeighted)
+                lit = d;
+            else
+                lit = std::max(d, 0.0f);
+            const Float4 c = lights.ambient[k] +
+                             (front ? lights.specular[k] * Power<6>(d) : lights.diffuse[k] * lit);
+            accum = Max4(accum, c);
+        }
+        accum = Min4(accum, Splat4(255.0f)) * FilteredTexel(t, st) *
+                kLayerWeights[std::min(layer, kNoLayer)];
+        accum = Min4(accum, Splat4(65025.0f));
+        __m128i v;
+        if constexpr (kind == Translucent::kWeighted)
+            v = _mm_srli_epi32(RoundLanes(accum), 7);
+        else
+            v = _mm_srli_epi32(_mm_mullo_epi32(RoundLanes(accum), RoundLanes(tintHalf)), 15);
+        color[x] = AddSaturated(color[x], PackLanes(v));
+    }
+}
+
+template <Translucent kind>
+void TranslucentTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint)
+{
+    const LightVectors lights = LoadLights(tg.shade);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { TranslucentSpan<kind>(s, tg, lights); });
+}
+
+}  // namespace
+
+void LayerSortSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
+                   const void* data)
+{
+    const LayerSortData& d = *static_cast<const LayerSortData*>(data);
+    DepthColumns c;
+    if (y < 0 || y >= d.height || !ClipColumns(c, xa, xb, za, zb, 0, d.width))
+        return;
+    float* row = d.depth4 + 4 * size_t(y) * size_t(d.width);
+    for (int32_t x = c.xl; x < c.xr; ++x) {
+        const float z = c.za + c.dz * float(x - c.xa);
+        float* s = row + 4 * x;
+        // Insertion into four sorted values: the first stored value deeper than z moves
+        // down with everything behind it.
+        int32_t i = 0;
+        while (i < 4 && !(z < s[i]))
+            ++i;
+        for (int32_t j = 3; j > i; --j)
+            s[j] = s[j - 1];
+        if (i < 4)
+            s[i] = z;
+    }
+}
+
+void LayerCountSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
+                    const void* data)
+{
+    const LayerCountData& d = *static_cast<const LayerCountData*>(data);
+    DepthColumns c;
+    if (y < 0 || y >= d.height || !ClipColumns(c, xa, xb, za, zb, 0, d.width))
+        return;
+    uint8_t* row = d.counts + size_t(y) * size_t(d.width);
+    for (int32_t x = c.xl; x < c.xr; ++x)
+        row[x] = uint8_t(row[x] + (row[x] != 255));
+}
+
+bool BuildLayerPool(ViewBuffers& b)
+{
+    const size_t pixels = size_t(b.width) * size_t(b.height);
+    const uint8_t* counts = b.layerCount.data();
+    uint64_t total = 0;
+    for (size_t i = 0; i < pixels; ++i)
+        total += counts[i];
+    // Positions are 32-bit: a view whose slots do not fit is refused, not wrapped.
+    if (total + kSpareSlots > (uint64_t(1) << 32))
+        return false;
+    const size_t slots = size_t(total + kSpareSlots);
+    if (b.layerPool.size() < slots)
+        b.layerPool.Reset(slots + slots / 4, BlockFill::kAny);
+    Fill32(b.layerPool.data(), slots, std::bit_cast<uint32_t>(kFarDepth));
+    uint32_t* starts = b.layerStart.data();
+    uint32_t position = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        // A pixel without fragments keeps whatever start it had: nothing reads it.
+        starts[i] = position;
+        position += counts[i];
+    }
+    return true;
+}
+
+void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
+                     const void* data)
+{
+    const LayerInsertData& d = *static_cast<const LayerInsertData*>(data);
+    const ScreenRegion& r = d.region;
+    DepthColumns c;
+    if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
+        return;
+    const size_t base = size_t(y) * size_t(d.width);
+    for (int32_t x = c.xl; x < c.xr; ++x) {
+        const int32_t count = d.counts[base + size_t(x)];
+        if (count == 0)
+            continue;
+        const float z = c.za + c.dz * float(x - c.xa);
+        float* list = d.pool + d.starts[base + size_t(x)];
+        int32_t i = 0;
+        while (i < count && !(z < list[i]))
+            ++i;
+        if (i == count)
+            continue;
+        for (int32_t j = count - 1; j > i; --j)
+            list[j] = list[j - 1];
+        list[i] = z;
+    }
+}
+
+void WeightedTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+{
+    TranslucentTriangle<Translucent::kWeighted>(tri, tg, tint);
+}
+
+void PeelTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+{
+    TranslucentTriangle<Translucent::kPeel>(tri, tg, tint);
+}
+
+void KeepNearestLayer(ViewBuffers& b, bool weighted)
+{
+    const size_t pixels = size_t(b.width) * size_t(b.height);
+    float* depth = b.depth.data();
+    if (weighted) {
+        // In place, forwards: pixel i reads 4 i, which no earlier pixel has written.
+        for (size_t i = 0; i < pixels; ++i)
+            depth[i] = depth[4 * i];
+        return;
+    }
+    const uint8_t* counts = b.layerCount.data();
+    const uint32_t* starts = b.layerStart.data();
+    const float* pool = b.layerPool.data();
+    for (size_t i = 0; i < pixels; ++i)
+        depth[i] = counts[i] ? pool[starts[i]] : kFarDepth;
+}
