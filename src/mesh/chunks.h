@@ -61,11 +61,16 @@ void DeleteChunk(Mesh& mesh, uint32_t chunk);
 // existing vertices are not touched. Ignores a chunk number above chunkCount.
 void MirrorChunk(Mesh& mesh, uint32_t chunk, const Mat3& viewMatrix);
 
-// Whether a face labelled `label` belongs to chunk `chunk` as the user picks it: the one
-// face the fill left with number 0 belongs geometrically to chunk chunkCount, so it goes
-// with that chunk (and picking its own marker, number 0, picks that chunk as well).
+// The one rule for a picked chunk. The one face the fill left with number 0 belongs
+// geometrically to chunk chunkCount, so it goes with that chunk, and picking its own marker,
+// number 0, picks that chunk as well.
+inline uint32_t ChunkOfPick(uint32_t picked, uint32_t chunkCount)
+{
+    return picked == 0 ? chunkCount : picked;
+}
+// Whether a face labelled `label` belongs to the picked chunk `chunk`.
 inline bool FaceOfChunk(uint32_t label, uint32_t chunk, uint32_t chunkCount)
 {
-    const uint32_t wanted = chunk == 0 ? chunkCount : chunk;
+    const uint32_t wanted = ChunkOfPick(chunk, chunkCount);
     return label == wanted || (label == 0 && wanted == chunkCount);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bits.h"
+#include "mesh/chunks.h"
 #include "mesh/mesh.h"
 #include "mesh/vertex_faces.h"
 
@@ -54,30 +55,6 @@ bool Collided(const Mesh& mesh, uint32_t edge)
 }
 
 }  // namespace
-
-bool InsideMarksFit(const Mesh& mesh)
-{
-    return !mesh.insideVertexBits.empty() &&
-           mesh.insideVertexBits.size() >= BitArrayBytes(mesh.vertexCount);
-}
-
-bool CollidedMarksFit(const Mesh& mesh)
-{
-    return !mesh.collidedEdgeBits.empty() &&
-           mesh.collidedEdgeBits.size() >= BitArrayBytes(mesh.edgeCount) &&
-           mesh.edges.size() >= mesh.edgeCount;
-}
-
-uint32_t ChunkOfPick(const Mesh& mesh, uint32_t picked)
-{
-    return picked == 0 ? mesh.chunkCount : picked;
-}
-
-bool FaceInChunk(const Mesh& mesh, uint32_t face, uint32_t chunk)
-{
-    const uint32_t label = mesh.faceChunk[face];
-    return label == chunk || (label == 0 && chunk == mesh.chunkCount);
-}
 
 uint32_t KeepFlaggedFaces(Mesh& mesh, const uint8_t* keep)
 {
@@ -173,7 +150,7 @@ uint32_t DeleteOuterFacesOfChunk(Mesh& mesh, uint32_t chunk)
     bool dropped = false;
     for (uint32_t f = 0; f < n; ++f) {
         const Face face = faces[f];
-        if (!CornersInRange(face, mesh.vertexCount) || !FaceInChunk(mesh, f, chunk))
+        if (!CornersInRange(face, mesh.vertexCount) || !FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount))
             continue;
         if (TestBit(seen, face.a) && TestBit(seen, face.b) && TestBit(seen, face.c)) {
             faces[f] = kDeletedFace;

@@ -8,18 +8,6 @@
 
 struct Mesh;
 
-// Whether the inside-vertex marks describe the current vertices: present and at least one
-// bit per vertex. Marks of an earlier object (more vertices now) must not be read.
-bool InsideMarksFit(const Mesh& mesh);
-// The same for the collided-edge marks and the current edge table.
-bool CollidedMarksFit(const Mesh& mesh);
-
-// The chunk a picked chunk number stands for: the face numbered 0 belongs to the last
-// chunk, so picking it picks chunkCount.
-uint32_t ChunkOfPick(const Mesh& mesh, uint32_t picked);
-// Whether face f belongs to chunk (a chunk of ChunkOfPick): its own label, or label 0 when
-// the chunk is the last one. Needs faceChunk for every face.
-bool FaceInChunk(const Mesh& mesh, uint32_t face, uint32_t chunk);
 
 // Keeps the faces whose byte in `keep` is not 0, in order. When no face is kept the mesh is
 // left as it was (an object never loses all its faces this way). Returns the faces dropped.
@@ -41,7 +29,7 @@ uint32_t RemoveInsideTriangles(Mesh& mesh);
 // nothing otherwise. Returns the faces deleted.
 uint32_t RemoveInnerTriangles(Mesh& mesh);
 
-// Deletes every face of the chunk (FaceInChunk) whose three corners were all seen from
+// Deletes every face of the chunk (FaceOfChunk, mesh/chunks.h) whose three corners were all seen from
 // outside. Needs InsideMarksFit and faceChunk; does nothing otherwise. Returns the faces
 // deleted.
 uint32_t DeleteOuterFacesOfChunk(Mesh& mesh, uint32_t chunk);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/bits.h"
 #include "base/unit_box.h"
 
 namespace {
@@ -141,4 +142,17 @@ void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<c
     AllocateMeshArrays(mesh, MeshArraySet::kAll);
     CopyElements(mesh.vertices.data(), vertices.data(), vertices.size());
     CopyElements(mesh.faces.data(), faces.data(), faces.size());
+}
+
+bool InsideMarksFit(const Mesh& mesh)
+{
+    return !mesh.insideVertexBits.empty() &&
+           mesh.insideVertexBits.size() >= BitArrayBytes(mesh.vertexCount);
+}
+
+bool CollidedMarksFit(const Mesh& mesh)
+{
+    return !mesh.collidedEdgeBits.empty() &&
+           mesh.collidedEdgeBits.size() >= BitArrayBytes(mesh.edgeCount) &&
+           mesh.edges.size() >= mesh.edgeCount;
 }

@@ -147,3 +147,10 @@ bool JoinMesh(Mesh& mesh, uint32_t addedVertexCount, uint32_t addedFaceCount,
 // Replaces the object by the given arrays (copied), with every array allocated for their
 // counts, without rebuilding: the state a loader leaves before RebuildMeshData.
 void InstallMeshArrays(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces);
+
+// Whether the inside-vertex marks describe the current vertices: present and at least one
+// bit per vertex. Marks of an earlier object (more vertices now) must not be read.
+// Every reader of the analysis bits asks these first.
+bool InsideMarksFit(const Mesh& mesh);
+// The same for the collided-edge marks and the current edge table.
+bool CollidedMarksFit(const Mesh& mesh);

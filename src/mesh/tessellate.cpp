@@ -75,10 +75,7 @@ TessellationResult TessellateMidpoints(const Mesh& mesh, const TessellationChoic
     const uint32_t vertexCount = mesh.vertexCount;
     const uint32_t faceCount = mesh.faceCount;
     const uint32_t edgeCount = uint32_t(std::min<size_t>(mesh.edgeCount, mesh.edges.size()));
-    if (choice.insideAndCollided &&
-        (mesh.insideVertexBits.size() < BitArrayBytes(vertexCount) ||
-         mesh.collidedEdgeBits.size() < BitArrayBytes(edgeCount) || mesh.insideVertexBits.empty() ||
-         mesh.collidedEdgeBits.empty())) {
+    if (choice.insideAndCollided && (!InsideMarksFit(mesh) || !CollidedMarksFit(mesh))) {
         out.status = TessellationStatus::kNoAnalysis;
         return out;
     }

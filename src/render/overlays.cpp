@@ -89,8 +89,7 @@ void DrawChunkMarkers(ViewBuffers& buffers, const Mesh& mesh)
 
 void DrawInsideVertexMarkers(ViewBuffers& buffers, const Mesh& mesh)
 {
-    if (mesh.insideVertexBits.empty() ||
-        mesh.insideVertexBits.size() < BitArrayBytes(mesh.vertexCount))
+    if (!InsideMarksFit(mesh))
         return;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
         if (TestBit(mesh.insideVertexBits.data(), v))

@@ -9,6 +9,7 @@
 
 #include "base/bits.h"
 #include "base/parallel.h"
+#include "mesh/chunks.h"
 #include "mesh/inside_faces.h"
 #include "mesh/mesh.h"
 #include "render/pixel_ops.h"
@@ -510,7 +511,7 @@ bool FindInsideVertices(InsideVertexMarks& marks, const Mesh& mesh, std::optiona
         if (mesh.faceChunk.size() >= faceCount) {
             chunkFaces.Reset(size_t(faceCount) + 1, BlockFill::kAny);
             for (uint32_t f = 0; f < faceCount; ++f)
-                if (FaceInChunk(mesh, f, *chunk))
+                if (FaceOfChunk(mesh.faceChunk[f], *chunk, mesh.chunkCount))
                     chunkFaces[n++] = mesh.faces[f];
         }
         faces = {chunkFaces.data(), n};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/tag_code.h"
+#include "mesh/chunks.h"
 #include "mesh/inside_faces.h"
 #include "mesh/mesh.h"
 #include "mesh/rebuild.h"
@@ -224,7 +225,7 @@ void MarkInsideVerticesInChunk(App& app, uint32_t pickedChunk)
     app.progress.Show(text);
     EscapeMonitor monitor(app, text);
     InsideVertexMarks marks;
-    if (FindInsideVertices(marks, mesh, ChunkOfPick(mesh, pickedChunk), InsideVertexOrientations(),
+    if (FindInsideVertices(marks, mesh, ChunkOfPick(pickedChunk, mesh.chunkCount), InsideVertexOrientations(),
                            tags::kMax, monitor)) {
         mesh.insideVertexBits = std::move(marks.bits);
         mesh.insideVertexCount = marks.insideCount;
@@ -243,7 +244,7 @@ bool DeleteFrontFacesInChunk(App& app, uint32_t pickedChunk)
     }
     if (pickedChunk > mesh.chunkCount)
         return false;
-    const bool deleted = DeleteOuterFacesOfChunk(mesh, ChunkOfPick(mesh, pickedChunk)) != 0;
+    const bool deleted = DeleteOuterFacesOfChunk(mesh, ChunkOfPick(pickedChunk, mesh.chunkCount)) != 0;
     DrawStatisticsPanel(app);
     return deleted;
 }

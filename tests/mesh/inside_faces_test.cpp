@@ -1,3 +1,4 @@
+#include "mesh/chunks.h"
 #include "mesh/inside_faces.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST(InsideMarks, DeleteOuterFacesOfChunkCountsTheFaceNumberedZeroInTheLastChunk
         Build(mesh, CubeInCube());
         ASSERT_EQ(mesh.chunkCount, 2u);
         MarkSeen(mesh, [](uint32_t) { return true; });
-        EXPECT_EQ(DeleteOuterFacesOfChunk(mesh, ChunkOfPick(mesh, c.picked)), 12u);
+        EXPECT_EQ(DeleteOuterFacesOfChunk(mesh, ChunkOfPick(c.picked, mesh.chunkCount)), 12u);
         ASSERT_EQ(mesh.faceCount, 12u);
         for (uint32_t f = 0; f < mesh.faceCount; ++f)
             EXPECT_EQ(FaceHasCornerBeyond(mesh, mesh.faces[f], 0.5f), c.outerRemains);

@@ -12,6 +12,7 @@
 #include "../mesh/inside_fixtures.h"
 #include "base/bits.h"
 #include "formats/load_object.h"
+#include "mesh/chunks.h"
 #include "mesh/inside_faces.h"
 #include "mesh/rebuild.h"
 #include "platform/headless_platform.h"
@@ -289,7 +290,7 @@ TEST(InsideRepairs, EveryTestMeshComesOutValid)
                 else if (step == 4)
                     RemoveInnerTriangles(mesh);
                 else
-                    DeleteOuterFacesOfChunk(mesh, ChunkOfPick(mesh, 0));
+                    DeleteOuterFacesOfChunk(mesh, ChunkOfPick(0, mesh.chunkCount));
                 break;
             }
             RebuildMeshData(mesh, DerivedArrays::kReallocate, progress);
