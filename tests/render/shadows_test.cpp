@@ -165,6 +165,26 @@ TEST(LightShadowMap, ABoxAboveAPlaneShadowsThePlaneBesideIt)
                         });
     EXPECT_GT(shadowed, 50u);
     EXPECT_GT(lit, 5000u);
+
+    // "Real Phongs Shading" takes light 0 away exactly there: the thrown box is darker with
+    // "show RP shadows" on, and the plane away from it is as bright as without.
+    const auto pixel = [&](float x, float y) {
+        return size_t(std::lround(y * scene.view.zoom + float(scene.view.centreY))) *
+                   size_t(scene.buffers.width) +
+               size_t(std::lround(x * scene.view.zoom + float(scene.view.centreX)));
+    };
+    const auto brightness = [&](size_t p) {
+        const uint32_t c = scene.buffers.color[p];
+        return (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF);
+    };
+    scene.settings.shadingMode = ShadingMode::kPhong;
+    scene.Render();
+    const uint32_t inShadowOn = brightness(pixel(-0.45f, 0.0f));
+    const uint32_t awayOn = brightness(pixel(0.7f, 0.7f));
+    scene.settings.showRpShadows = false;
+    scene.Render();
+    EXPECT_LT(inShadowOn, brightness(pixel(-0.45f, 0.0f)));
+    EXPECT_EQ(awayOn, brightness(pixel(0.7f, 0.7f)));
 }
 
 TEST(LightShadowMap, ALoneSpheresLitSideIsNeverShadowed)
