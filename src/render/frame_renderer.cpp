@@ -358,6 +358,10 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
         t.lightShadow = &shadows->light[0];
     t.furMap = b.furMap.size() >= size_t(kFurMapBytes) ? b.furMap.data() : nullptr;
     t.surfaceFace = b.layerStart.data();
+    if (mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture) {
+        t.surfaceA = b.surfaceNormals.data();
+        t.surfaceT = b.surfaceTexels.data();
+    }
     // Strands stay five pixels inside the view: 5 < x <= W - 5, 5 < y <= H - 5.
     t.strandBox = {6, b.height - 4, 6, b.width - 4};
     t.layerCount = b.layerCount.data();
@@ -402,6 +406,16 @@ void BinFacesPart(void* context, uint32_t parameter)
                 bits = uint8_t(bits | (1u << k));
         }
         bins[f] = bits;
+    }
+}
+
+// Room for the Phong modes' surface seen at every pixel (kept while large enough).
+void ReserveSurfaceScratch(ViewBuffers& b)
+{
+    const size_t pixels = size_t(b.width) * size_t(b.height);
+    if (b.surfaceNormals.size() < pixels) {
+        b.surfaceNormals.Reset(pixels, BlockFill::kAny);
+        b.surfaceTexels.Reset(pixels, BlockFill::kAny);
     }
 }
 
@@ -530,6 +544,10 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
             Fill32(b.layerStart.data() + size_t(y) * size_t(b.width) + size_t(region.x0),
                    size_t(region.x1 - region.x0), 0xFFFFFFFFu);
         WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle, bins, bit);
+        if (targets.surfaceA) {
+            LightSeenSurface(targets, mode == ShadingMode::kPhongTexture);
+            return;
+        }
     }
     // Every quadrant mode has its rasterizer (the split test draws each one).
     assert(kLitRasterizers[size_t(mode)]);
@@ -580,6 +598,8 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         if (!LearnLayers(frame, mode))
             return false;
         BinLitFaces(job);
+        if (mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture)
+            ReserveSurfaceScratch(frame.buffers);
         RunWorkers(TriangleWorker, job, 0);
         // The strands read the surface of every region, so they wait for all of it.
         if (mode == ShadingMode::kFur)

@@ -36,6 +36,10 @@ struct ViewBuffers {
     // worker region k, bit 7 when it is culled. Made once per frame so that each worker
     // walks only its own faces. Grown with the object.
     Block<uint8_t> faceRegions;
+    // The Phong modes' surface seen at every pixel: its normal and (u, v, z, tint). Made on
+    // the first frame in those modes, grown with the view.
+    Block<Float4> surfaceNormals;
+    Block<Float4> surfaceTexels;
 
     // The strand heights of "Fur rendering" (texture/fur.h), made once at start-up; kept
     // when the view is resized.
