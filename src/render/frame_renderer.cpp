@@ -358,6 +358,10 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
         t.lightShadow = &shadows->light[0];
     t.furMap = b.furMap.size() >= size_t(kFurMapBytes) ? b.furMap.data() : nullptr;
     t.surfaceFace = b.layerStart.data();
+    if (mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture) {
+        t.surfaceA = b.surfaceNormals.data();
+        t.surfaceT = b.surfaceTexels.data();
+    }
     // Strands stay five pixels inside the view: 5 < x <= W - 5, 5 < y <= H - 5.
     t.strandBox = {6, b.height - 4, 6, b.width - 4};
     t.layerCount = b.layerCount.data();
@@ -366,9 +370,96 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
     return t;
 }
 
+// Bit 7 of a face's bin byte (ViewBuffers::faceRegions): the face is culled. The lit walks
+// skip it; the depth pre-passes, which draw every face, do not.
+constexpr uint8_t kCulledBin = 0x80;
+
+struct FaceBinJob {
+    const FrameJob* job;
+    uint32_t partCount;
+};
+
+// One part of the faces into their bins: the same tests as OutsideRows and OutsideColumns,
+// with the face's extent found once for every region.
+void BinFacesPart(void* context, uint32_t parameter)
+{
+    const FaceBinJob& bin = *static_cast<const FaceBinJob*>(context);
+    const FrameJob& job = *bin.job;
+    FrameContext& frame = *job.frame;
+    const FaceWalk walk(frame);
+    const uint32_t part = parameter & 0xFF;
+    const uint32_t first = uint32_t(uint64_t(walk.faceCount) * part / bin.partCount);
+    const uint32_t last = uint32_t(uint64_t(walk.faceCount) * (part + 1) / bin.partCount);
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
+    uint8_t* bins = frame.buffers.faceRegions.data();
+    for (uint32_t f = first; f < last; ++f) {
+        const Face face = walk.faces[f];
+        const ScreenPoint a = points[face.a], b = points[face.b], c = points[face.c];
+        const int32_t top = std::min({a.y, b.y, c.y}), bottom = std::max({a.y, b.y, c.y});
+        const int32_t margin = 2 + (bottom - top) / 1024;
+        const int32_t left = std::min({a.x, b.x, c.x}) - margin;
+        const int32_t right = std::max({a.x, b.x, c.x}) + margin;
+        uint8_t bits = walk.Culled(f) ? kCulledBin : 0;
+        for (int32_t k = 0; k < job.regionCount; ++k) {
+            const ScreenRegion& r = job.regions[k];
+            if (bottom > r.y0 && top < r.y1 && right > r.x0 && left < r.x1)
+                bits = uint8_t(bits | (1u << k));
+        }
+        bins[f] = bits;
+    }
+}
+
+// Room for the Phong modes' surface seen at every pixel (kept while large enough).
+void ReserveSurfaceScratch(ViewBuffers& b)
+{
+    const size_t pixels = size_t(b.width) * size_t(b.height);
+    if (b.surfaceNormals.size() < pixels) {
+        b.surfaceNormals.Reset(pixels, BlockFill::kAny);
+        b.surfaceTexels.Reset(pixels, BlockFill::kAny);
+    }
+}
+
+// Every face's bin for the frame's regions, before the workers start, so that each worker
+// sets up only the faces that can reach its region instead of testing all of them in each
+// of its passes.
+void BinLitFaces(const FrameJob& job)
+{
+    ViewBuffers& b = job.frame->buffers;
+    const uint32_t faces = job.frame->mesh.faceCount;
+    if (b.faceRegions.size() < faces)
+        b.faceRegions.Reset(size_t(faces) + faces / 8 + 64, BlockFill::kAny);
+    FaceBinJob bin{&job, faces >= 65536 ? 2u : 1u};
+    if (bin.partCount == 1)
+        BinFacesPart(&bin, 0);
+    else
+        ParallelRun(BinFacesPart, &bin, 0, int32_t(bin.partCount));
+}
+
+// The faces in bin `bit` (culled ones too), depth only, to `span`, in face order: the depth
+// pre-pass of one worker's region.
+void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, DepthSpanRoutine span,
+                        const void* spanData)
+{
+    const Mesh& mesh = frame.mesh;
+    const uint8_t* bins = frame.buffers.faceRegions.data();
+    const ScreenPoint* points = frame.buffers.vertexPoints.data();
+    const Vec3* screen = mesh.screenVertices.data();
+    const Face* faces = mesh.faces.data();
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        if (!(bins[f] & bit))
+            continue;
+        const Face face = faces[f];
+        const ScreenPoint p[3] = {points[face.a], points[face.b], points[face.c]};
+        const float z[3] = {screen[face.a].z, screen[face.b].z, screen[face.c].z};
+        RasterizeDepthTriangle(p, z, span, f, spanData);
+    }
+}
+
 // The faces whose rows meet `rows`, with the view normal as the attribute, to `rasterize`.
+// With bins, only the faces of bin `bit` that are not culled (the bins stand for the
+// region tests); without, every face is tested.
 void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRegion& rows,
-                  LitRasterizer rasterize)
+                  LitRasterizer rasterize, const uint8_t* bins = nullptr, uint8_t bit = 0)
 {
     // The strands' roots reach past the region's columns as well as its rows.
     const ScreenRegion columns =
@@ -386,13 +477,17 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
     const FaceWalk walk(frame);
     TriangleInput tri;
     for (uint32_t f = 0; f < walk.faceCount; ++f) {
-        if (walk.Culled(f))
+        if (bins) {
+            if ((bins[f] & (bit | kCulledBin)) != bit)
+                continue;
+        } else if (walk.Culled(f)) {
             continue;
+        }
         const Face face = walk.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k)
             tri.p[k] = points[corner[k]];
-        if (OutsideRows(tri.p, rows) || OutsideColumns(tri.p, columns))
+        if (!bins && (OutsideRows(tri.p, rows) || OutsideColumns(tri.p, columns)))
             continue;
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = corner[k];
@@ -405,17 +500,14 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
     }
 }
 
-// The depth-only passes of the transparency modes over the whole view, on the frame thread
-// before the workers: the four nearest depths per pixel, or the fragment counts and the
-// pool laid out from them. False when the pool cannot hold the view's fragments.
+// The depth-only pass of depth peeling over the whole view, on the frame thread before the
+// workers: the fragment counts and the pool laid out from them. False when the pool cannot
+// hold the view's fragments.
 bool LearnLayers(FrameContext& frame, ShadingMode mode)
 {
     ViewBuffers& b = frame.buffers;
     const Vec3* positions = frame.mesh.screenVertices.data();
-    if (mode == ShadingMode::kWeightedTransparency) {
-        const LayerSortData data{b.depth.data(), b.width, b.height};
-        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, LayerSortSpan, &data);
-    } else if (mode == ShadingMode::kDepthPeeling) {
+    if (mode == ShadingMode::kDepthPeeling) {
         std::fill(b.layerCount.begin(), b.layerCount.end(), uint8_t(0));
         const LayerCountData data{b.layerCount.data(), b.width, b.height};
         DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, LayerCountSpan, &data);
@@ -427,28 +519,39 @@ bool LearnLayers(FrameContext& frame, ShadingMode mode)
 // One worker's region in a per-pixel lighting mode: the mode's own pass over the region
 // first (the nearest depths for glass, the sorted layers for peeling, the surface seen for
 // Phong and fur), then the faces.
-void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& region)
+void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& region,
+                   uint32_t index)
 {
     ViewBuffers& b = frame.buffers;
     const LitTargets targets = MakeLitTargets(frame, mode, region);
-    const Vec3* positions = frame.mesh.screenVertices.data();
+    const uint8_t* bins = b.faceRegions.data();
+    const uint8_t bit = uint8_t(1u << index);
     if (mode == ShadingMode::kGlass || mode == ShadingMode::kGlassTexture) {
         const DepthMinSpanData data{b.depth.data(), b.width, region};
-        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, NearestDepthSpan, &data);
+        BinnedDepthPrepass(frame, bit, NearestDepthSpan, &data);
+    } else if (mode == ShadingMode::kWeightedTransparency) {
+        // The four nearest depths of a pixel do not depend on the order they come in, so
+        // each region sorts its own.
+        const LayerSortRegionData data{b.depth.data(), b.width, region};
+        BinnedDepthPrepass(frame, bit, LayerSortRegionSpan, &data);
     } else if (mode == ShadingMode::kDepthPeeling) {
         const LayerInsertData data{b.layerCount.data(), b.layerStart.data(), b.layerPool.data(),
                                    b.width, region};
-        DepthPrepass(frame.mesh, DepthPrepassKind::kAllFaces, positions, LayerInsertSpan, &data);
-    } else if (mode != ShadingMode::kWeightedTransparency) {
+        BinnedDepthPrepass(frame, bit, LayerInsertSpan, &data);
+    } else {
         // Phong and fur: no face seen yet.
         for (int32_t y = region.y0; y < region.y1; ++y)
             Fill32(b.layerStart.data() + size_t(y) * size_t(b.width) + size_t(region.x0),
                    size_t(region.x1 - region.x0), 0xFFFFFFFFu);
-        WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle);
+        WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle, bins, bit);
+        if (targets.surfaceA) {
+            LightSeenSurface(targets, mode == ShadingMode::kPhongTexture);
+            return;
+        }
     }
     // Every quadrant mode has its rasterizer (the split test draws each one).
     assert(kLitRasterizers[size_t(mode)]);
-    WalkLitFaces(frame, targets, region, kLitRasterizers[size_t(mode)]);
+    WalkLitFaces(frame, targets, region, kLitRasterizers[size_t(mode)], bins, bit);
 }
 
 // The fur strands of one region, after every region's surface is drawn: roots from the
@@ -494,6 +597,9 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         SetRegions(job, W, H, single ? 1 : 4);
         if (!LearnLayers(frame, mode))
             return false;
+        BinLitFaces(job);
+        if (mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture)
+            ReserveSurfaceScratch(frame.buffers);
         RunWorkers(TriangleWorker, job, 0);
         // The strands read the surface of every region, so they wait for all of it.
         if (mode == ShadingMode::kFur)
@@ -577,7 +683,7 @@ void TriangleWorker(void* context, uint32_t parameter)
     if (frame.settings.displayShadow)
         DrawPlanarShadow(frame.buffers, mesh, region);
     if (ModeInfo(job.mode).path == ModePath::kQuadrants) {
-        DrawLitRegion(frame, job.mode, region);
+        DrawLitRegion(frame, job.mode, region, index);
         return;
     }
     if (!rasterize)

@@ -1,5 +1,7 @@
 #include "render/pixel_light_spans.h"
 
+#include <bit>
+
 #include "render/env_bump_span.h"
 #include "render/lit_pixel.h"
 #include "render/shadows.h"
@@ -19,6 +21,25 @@ inline Float4 Bump(const LitTargets& tg, Float4 t)
     if (tg.bumpStrength == 0.0f)
         return Float4{};
     return BumpPerturbation(tg.span.bumpMap, t[0], t[1]) * tg.bumpStrength;
+}
+
+// One lit pixel of the Phong modes at column x of row y from its normal a and its t.
+template <LitKind kind>
+inline uint32_t PhongPixel(Float4 a, Float4 t, Float4 tint, int32_t x, int32_t y,
+                           const LitTargets& tg, const LightVectors& lights)
+{
+    const Float4 p = Bump(tg, t);
+    const Float4 n = LightingNormal(a, p);
+    Float4 accum{};
+    for (int k = 0; k < kLightCount; ++k) {
+        if (k == 0 && tg.lightShadow && InLightShadow(*tg.lightShadow, float(x), float(y), t[2]))
+            continue;  // in light 0's shadow: its contribution is 0
+        const float d = std::abs(Dot(lights, k, n));
+        accum = Max4(accum, lights.diffuse[k] * d + lights.specular[k] * Power<4>(d));
+    }
+    accum = Min4(accum, Splat4(255.0f));
+    accum *= kind == LitKind::kPhong ? tint : FilteredTexel(t, tg.span);
+    return PackLanes(_mm_srli_epi32(RoundLanes(accum), 8));
 }
 
 template <LitKind kind>
@@ -41,21 +62,12 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
             if (seen[x] != face)
                 continue;  // hidden: only the surface seen is lit, once
         }
-        const Float4 p = Bump(tg, t);
-        const Float4 n = LightingNormal(row.A(x), p);
-        Float4 accum{};
         if constexpr (!glass) {
-            for (int k = 0; k < kLightCount; ++k) {
-                if (k == 0 && tg.lightShadow &&
-                    InLightShadow(*tg.lightShadow, float(x), float(s.y), z))
-                    continue;  // in light 0's shadow: its contribution is 0
-                const float d = std::abs(Dot(lights, k, n));
-                accum = Max4(accum, lights.diffuse[k] * d + lights.specular[k] * Power<4>(d));
-            }
-            accum = Min4(accum, Splat4(255.0f));
-            accum *= kind == LitKind::kPhong ? tint : FilteredTexel(t, st);
-            color[x] = PackLanes(_mm_srli_epi32(RoundLanes(accum), 8));
+            color[x] = PhongPixel<kind>(row.A(x), t, tint, x, s.y, tg, lights);
         } else {
+            const Float4 p = Bump(tg, t);
+            const Float4 n = LightingNormal(row.A(x), p);
+            Float4 accum{};
             const float nearest = depth[x];
             const bool front = z - 1.5f < nearest && nearest <= z + 1.5f;
             for (int k = 0; k < kLightCount; ++k) {
@@ -92,11 +104,51 @@ void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
     const size_t base = size_t(s.y) * size_t(st.width);
     float* depth = st.depth + base;
     uint32_t* seen = tg.surfaceFace + base;
+    if (tg.surfaceA) {
+        // The Phong modes keep what the lighting reads, so that they light each pixel once
+        // afterwards without walking the faces again; the tint's bits ride in t's last lane.
+        Float4* surfaceA = tg.surfaceA + base;
+        Float4* surfaceT = tg.surfaceT + base;
+        const float tintBits = std::bit_cast<float>(s.tint);
+        for (int32_t x = row.xl; x < row.xr; ++x) {
+            Float4 t = row.T(x);
+            if (t[2] < depth[x]) {
+                depth[x] = t[2];
+                seen[x] = face;
+                t[3] = tintBits;
+                surfaceA[x] = row.A(x);
+                surfaceT[x] = t;
+            }
+        }
+        return;
+    }
     for (int32_t x = row.xl; x < row.xr; ++x) {
         const float z = row.T(x)[2];
         if (z < depth[x]) {
             depth[x] = z;
             seen[x] = face;
+        }
+    }
+}
+
+template <LitKind kind>
+void LightSeenRegion(const LitTargets& tg)
+{
+    const LightVectors lights = LoadLights(tg.shade);
+    const ScreenRegion& r = tg.span.region;
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+        const size_t base = size_t(y) * size_t(tg.span.width);
+        uint32_t* color = tg.span.color + base;
+        const uint32_t* seen = tg.surfaceFace + base;
+        const Float4* surfaceA = tg.surfaceA + base;
+        const Float4* surfaceT = tg.surfaceT + base;
+        for (int32_t x = r.x0; x < r.x1; ++x) {
+            if (seen[x] == 0xFFFFFFFFu)
+                continue;
+            Float4 t = surfaceT[x];
+            const Float4 tint = ByteChannels(std::bit_cast<uint32_t>(t[3]));
+            t[3] = 0.0f;
+            color[x] = PhongPixel<kind>(surfaceA[x], t, tint, x, y, tg, lights);
         }
     }
 }
@@ -236,4 +288,12 @@ void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uin
         if (z < target[x])
             target[x] = z;
     }
+}
+
+void LightSeenSurface(const LitTargets& tg, bool textured)
+{
+    if (textured)
+        LightSeenRegion<LitKind::kPhongTexture>(tg);
+    else
+        LightSeenRegion<LitKind::kPhong>(tg);
 }

@@ -31,6 +31,10 @@ struct LitTargets {
     // in (half-open; kept five pixels inside the view).
     const uint8_t* furMap = nullptr;
     uint32_t* surfaceFace = nullptr;
+    // The Phong modes: the normal and t (u, v, z, the tint's bits) of the surface seen at
+    // every pixel, kept by VisibleSurfaceTriangle when set, read by LightSeenSurface.
+    Float4* surfaceA = nullptr;
+    Float4* surfaceT = nullptr;
     ScreenRegion strandBox{};
     // "Depth peeling transparency": the pixel's fragment count, its first slot, the slots.
     const uint8_t* layerCount = nullptr;
@@ -53,6 +57,10 @@ void VisibleSurfaceTriangle(const TriangleInput& triangle, const LitTargets& tar
 // over the lights, at most 255, times the face's tint byte, >> 8.
 void PhongTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                    uint32_t face);
+// The same light for every pixel of the region where a surface is seen, from what
+// VisibleSurfaceTriangle kept (surfaceA, surfaceT): the bytes PhongTriangle (or
+// PhongTextureTriangle when textured) gives, without walking the faces a second time.
+void LightSeenSurface(const LitTargets& targets, bool textured);
 // "Tex. with bilinear filtering + Phong": the same light times the filtered texel.
 void PhongTextureTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                           uint32_t face);

@@ -46,6 +46,24 @@ inline int32_t MatchLayer(const float* layers, int32_t count, float z, float tol
     return kNoLayer;
 }
 
+// The span's depths inserted among each pixel's four sorted nearest depths of the row.
+void SortIntoLayers(float* row, const DepthColumns& c)
+{
+    for (int32_t x = c.xl; x < c.xr; ++x) {
+        const float z = c.za + c.dz * float(x - c.xa);
+        float* s = row + 4 * x;
+        // Insertion into four sorted values: the first stored value deeper than z moves
+        // down with everything behind it.
+        int32_t i = 0;
+        while (i < 4 && !(z < s[i]))
+            ++i;
+        for (int32_t j = 3; j > i; --j)
+            s[j] = s[j - 1];
+        if (i < 4)
+            s[i] = z;
+    }
+}
+
 enum class Translucent { kWeighted, kPeel };
 
 template <Translucent kind>
@@ -114,20 +132,18 @@ void LayerSortSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32
     DepthColumns c;
     if (y < 0 || y >= d.height || !ClipColumns(c, xa, xb, za, zb, 0, d.width))
         return;
-    float* row = d.depth4 + 4 * size_t(y) * size_t(d.width);
-    for (int32_t x = c.xl; x < c.xr; ++x) {
-        const float z = c.za + c.dz * float(x - c.xa);
-        float* s = row + 4 * x;
-        // Insertion into four sorted values: the first stored value deeper than z moves
-        // down with everything behind it.
-        int32_t i = 0;
-        while (i < 4 && !(z < s[i]))
-            ++i;
-        for (int32_t j = 3; j > i; --j)
-            s[j] = s[j - 1];
-        if (i < 4)
-            s[i] = z;
-    }
+    SortIntoLayers(d.depth4 + 4 * size_t(y) * size_t(d.width), c);
+}
+
+void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
+                         const void* data)
+{
+    const LayerSortRegionData& d = *static_cast<const LayerSortRegionData*>(data);
+    const ScreenRegion& r = d.region;
+    DepthColumns c;
+    if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
+        return;
+    SortIntoLayers(d.depth4 + 4 * size_t(y) * size_t(d.width), c);
 }
 
 void LayerCountSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,

@@ -25,6 +25,15 @@ struct LayerSortData {
 // after it; the fifth falls out). z at column x from the unclipped left end, exactly.
 void LayerSortSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
                    const void* data);
+// The same, clipped to one worker's region (the four nearest depths come out the same in
+// any order of the faces).
+struct LayerSortRegionData {
+    float* depth4;
+    int32_t width;
+    ScreenRegion region;
+};
+void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
+                         const void* data);
 struct LayerCountData {
     uint8_t* counts;
     int32_t width, height;

@@ -32,6 +32,14 @@ struct ViewBuffers {
     // The planar shadow's corners ("display shadow"): each vertex thrown onto the shadow
     // plane once per frame, before the workers darken their regions. Grown with the object.
     Block<Vec3> shadowPoints;
+    // The per-pixel lighting modes' face bins: per face, bit k set when the face may reach
+    // worker region k, bit 7 when it is culled. Made once per frame so that each worker
+    // walks only its own faces. Grown with the object.
+    Block<uint8_t> faceRegions;
+    // The Phong modes' surface seen at every pixel: its normal and (u, v, z, tint). Made on
+    // the first frame in those modes, grown with the view.
+    Block<Float4> surfaceNormals;
+    Block<Float4> surfaceTexels;
 
     // The strand heights of "Fur rendering" (texture/fur.h), made once at start-up; kept
     // when the view is resized.

@@ -180,3 +180,33 @@ TEST(Transparency, AfterwardsTheDepthBufferHoldsTheNearestLayer)
         EXPECT_GT(covered, 200);
     }
 }
+
+// The workers sort each region's four nearest depths themselves: the result must not depend
+// on the order the faces come in, and nothing outside the region may be written.
+TEST(Transparency, RegionSortKeepsTheFourNearestInAnyOrderOnlyInItsRegion)
+{
+    constexpr int32_t W = 8, H = 4;
+    const ScreenRegion region{1, 3, 2, 6};
+    const std::vector<float> zs{5.0f, 3.0f, 9.0f, 1.0f, 7.0f, 3.0f};
+    auto sorted = [&](bool reversed) {
+        std::vector<float> depth4(4 * W * H, kFarDepth);
+        const LayerSortRegionData data{depth4.data(), W, region};
+        for (size_t i = 0; i < zs.size(); ++i) {
+            const float z = zs[reversed ? zs.size() - 1 - i : i];
+            for (int32_t y = 0; y < H; ++y)
+                LayerSortRegionSpan(W, 0, y, z, z, 0, &data);  // ends unordered on purpose
+        }
+        return depth4;
+    };
+    const std::vector<float> forward = sorted(false);
+    EXPECT_EQ(forward, sorted(true));
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+            const bool inside = y >= region.y0 && y < region.y1 && x >= region.x0 && x < region.x1;
+            const float* s = forward.data() + 4 * (y * W + x);
+            const std::vector<float> got(s, s + 4);
+            const std::vector<float> nearest{1.0f, 3.0f, 3.0f, 5.0f};
+            EXPECT_EQ(got, inside ? nearest : std::vector<float>(4, kFarDepth));
+        }
+}
