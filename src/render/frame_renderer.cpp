@@ -214,13 +214,15 @@ inline uint32_t LineLightTexel(const uint32_t* map, Vec3 n)
 
 // The line modes: every unique edge from vertex b to vertex a, culled by the view normal of
 // vertex a, with the mode's run and carried vectors.
-void DrawEdgeLines(FrameContext& frame, ShadingMode mode)
+// Each band worker walks every edge and writes only its own rows.
+void DrawEdgeLines(FrameContext& frame, ShadingMode mode, const ScreenRegion& region)
 {
     const Mesh& mesh = frame.mesh;
     ViewBuffers& b = frame.buffers;
     if (frame.settings.displayShadow)
-        DrawPlanarShadow(b, mesh, ScreenRegion{0, b.height, 0, b.width});
-    LineTarget target{b.color.data(), b.depth.data(), b.width, b.height, nullptr, 0x0000FF00u};
+        DrawPlanarShadow(b, mesh, region);
+    LineTarget target{b.color.data(), b.depth.data(), b.width,   b.height,
+                      nullptr,        0x0000FF00u,    region.y0, region.y1};
     LineRun run = LineRun::kMap;
     const uint32_t* lightMap = nullptr;
     switch (mode) {
@@ -252,8 +254,13 @@ void DrawEdgeLines(FrameContext& frame, ShadingMode mode)
         const Edge edge = mesh.edges[e];
         if (culling && !std::signbit(normals[edge.a].z))
             continue;
-        DrawLine(LineEndAt(screen[edge.b], carried(edge.b)),
-                 LineEndAt(screen[edge.a], carried(edge.a)), run, target);
+        LineEnd from = LineEndAt(screen[edge.b], Float4{});
+        LineEnd to = LineEndAt(screen[edge.a], Float4{});
+        if (std::max(from.y, to.y) < region.y0 || std::min(from.y, to.y) >= region.y1)
+            continue;
+        from.c = carried(edge.b);
+        to.c = carried(edge.a);
+        DrawLine(from, to, run, target);
     }
 }
 
@@ -581,8 +588,9 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
     const bool single = frame.settings.workerCount == 1;
     switch (info.path) {
     case ModePath::kDirect:
-        SetRegions(job, W, H, 1);
-        ClassicWorker(&job, kLinePathBit);
+        // The line modes in row bands; the nodes in one pass.
+        SetRegions(job, W, H, single || mode == ShadingMode::kNodes ? 1 : 2);
+        RunWorkers(ClassicWorker, job, kLinePathBit);
         break;
     case ModePath::kTriangleBands:
         SetRegions(job, W, H, single ? 1 : 2);
@@ -741,11 +749,11 @@ void ClassicWorker(void* context, uint32_t parameter)
         DrawNodes(frame);
         return;
     }
+    const ScreenRegion region = job.regions[parameter & 0xFF];
     if (parameter & kLinePathBit) {
-        DrawEdgeLines(frame, job.mode);
+        DrawEdgeLines(frame, job.mode, region);
         return;
     }
-    const ScreenRegion region = job.regions[parameter & 0xFF];
     if (frame.settings.displayShadow)
         DrawPlanarShadow(frame.buffers, mesh, region);
 

@@ -73,8 +73,31 @@ void WalkLine(const LineEnd& p1, const LineEnd& p2, const LineTarget& t)
     // visible row with the x it would have reached, and stop at the last.
     const int64_t firstRow = std::max<int64_t>(S.y, 0);
     const int64_t lastRow = std::min<int64_t>(E.y, int64_t(t.height) - 1);
+    const int64_t bandFirst = std::max<int64_t>(firstRow, t.band0);
+    const int64_t bandLast = std::min<int64_t>(lastRow, int64_t(t.band1) - 1);
+    if (bandFirst > bandLast)
+        return;
     int64_t x = int64_t(S.x) * 65536 + 0x7FFF + (firstRow - S.y) * xStep;
-    for (int64_t y = firstRow; y <= lastRow; ++y) {
+    if constexpr (Run != LineRun::kPlain) {
+        // The rows of the view above the band: step the carried values pixel by pixel over
+        // each run that would be drawn, the same additions in the same order.
+        for (int64_t y = firstRow; y < bandFirst; ++y) {
+            const int64_t next = x + xStep;
+            const int64_t a = x >> 16, b = next >> 16;
+            x = next;
+            int64_t pixels = a < b ? b - a : a - b;
+            if (a == b)
+                pixels = a >= 0 && a < t.width ? 1 : 0;
+            else if (std::min(a, b) < 0 || std::max(a, b) > t.width)
+                pixels = 0;
+            for (; pixels > 0; --pixels) {
+                s.c += s.cStep;
+                s.z += s.zStep;
+            }
+        }
+    }
+    x = int64_t(S.x) * 65536 + 0x7FFF + (bandFirst - S.y) * xStep;
+    for (int64_t y = bandFirst; y <= bandLast; ++y) {
         const int64_t next = x + xStep;
         DrawRun<Run>(x >> 16, next >> 16, int32_t(y), s, t);
         x = next;

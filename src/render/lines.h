@@ -31,6 +31,10 @@ struct LineTarget {
     int32_t width = 0, height = 0;
     const uint32_t* map = nullptr;  // kMap: texel (row * 512 + column) AND 0x3FFFF
     uint32_t plainColour = 0;       // kPlain
+    // The rows this target may write, band0 .. band1 - 1 (within the view): a worker's band.
+    // The runs of rows above the band still advance the carried vector and depth exactly as
+    // if they were drawn, so the band's pixels match those of one full-view walk.
+    int32_t band0 = 0, band1 = INT32_MAX;
 };
 
 // The end of a line at a view position: x and y rounded (ties to even) and saturated to

@@ -140,3 +140,41 @@ TEST(DrawLine, LineEndsOfFarVerticesSaturate)
 }
 
 }  // namespace
+
+// A band worker draws only its rows, but the colour and depth it writes there must be those
+// of one walk over the whole view: the runs above the band (including runs skipped at the
+// view's sides) still advance the carried values.
+TEST(DrawLine, BandsTogetherDrawTheWholeLine)
+{
+    constexpr int32_t H = LineCanvas::kHeight;
+    struct Case {
+        const char* name;
+        LineEnd p1, p2;
+    };
+    const std::vector<Case> cases = {
+        {"steep", End(1, 0, 1.0f, Float4{0, 0, 0, 0}), End(6, 5, 7.0f, Float4{200, 9, 90, 0})},
+        {"shallow, leftwards", End(7, 1, 2.0f, Float4{3, 50, 0, 0}),
+         End(0, 4, 5.0f, Float4{250, 7, 30, 0})},
+        // Starts above the view and leaves it at the sides on some rows.
+        {"off the view", End(-9, -3, 0.5f, Float4{0, 0, 0, 0}),
+         End(12, 6, 8.0f, Float4{255, 255, 255, 0})},
+    };
+    for (const Case& c : cases) {
+        for (LineRun run : {LineRun::kGouraud, LineRun::kMap}) {
+            SCOPED_TRACE(testing::Message() << c.name << " run " << int(run));
+            LineCanvas whole;
+            DrawLine(c.p1, c.p2, run, whole.Target());
+            for (int32_t split = 1; split < H; ++split) {
+                LineCanvas banded;
+                for (const auto& [y0, y1] : {std::pair{0, split}, std::pair{split, H}}) {
+                    LineTarget t = banded.Target();
+                    t.band0 = y0;
+                    t.band1 = y1;
+                    DrawLine(c.p1, c.p2, run, t);
+                }
+                EXPECT_EQ(banded.color, whole.color) << "split " << split;
+                EXPECT_EQ(banded.depth, whole.depth) << "split " << split;
+            }
+        }
+    }
+}
