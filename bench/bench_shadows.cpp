@@ -8,86 +8,40 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <vector>
 
-#include "base/random.h"
-#include "mesh/mesh.h"
-#include "mesh/rebuild.h"
 #include "render/frame_renderer.h"
 #include "render/shadows.h"
-#include "render/view_buffers.h"
-#include "render/view_state.h"
-#include "texture/lights.h"
-#include "texture/texture_maps.h"
+#include "render_world.h"
 
 namespace {
 
-constexpr int32_t kWidth = 1520, kHeight = 1008;
-
-// A closed torus of rings x segments quads with a ripple, as in the frame benchmarks.
-void MakeTorus(Mesh& mesh, int rings, int segments)
-{
-    std::vector<Vertex> v;
-    std::vector<Face> f;
-    for (int r = 0; r < rings; ++r) {
-        const float a = 2.0f * float(M_PI) * float(r) / float(rings);
-        for (int s = 0; s < segments; ++s) {
-            const float b = 2.0f * float(M_PI) * float(s) / float(segments);
-            const float tube = 0.35f + 0.03f * std::sin(7.0f * a) * std::sin(5.0f * b);
-            const float ring = 1.0f + tube * std::cos(b);
-            v.push_back({ring * std::cos(a), ring * std::sin(a), tube * std::sin(b)});
-        }
-    }
-    auto at = [&](int r, int s) { return uint32_t((r % rings) * segments + (s % segments)); };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            f.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1)});
-            f.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1)});
-        }
-    NullProgress progress;
-    ReplaceMesh(mesh, v, f, progress);
-}
-
-struct World {
-    Random random;
-    Mesh mesh;
-    Lights lights;
-    TextureMaps maps;
-    ViewBuffers buffers;
-    ViewState view;
+// The objects of the frame benchmarks (bench/render_world.h), each with its shadow maps.
+struct ShadowWorld {
+    std::unique_ptr<bench::World> world;
     LightDepthImages images;
 };
 
-World& WorldFor(int kind)
+ShadowWorld& WorldFor(int kind)
 {
-    static std::unique_ptr<World> worlds[2];
-    std::unique_ptr<World>& w = worlds[kind];
-    if (!w) {
-        w = std::make_unique<World>();
-        InitLights(w->lights);
-        InitTextureMaps(w->maps, w->random);
-        ResizeViewBuffers(w->buffers, kWidth, kHeight);
-        InitViewState(w->view, kWidth, kHeight);
-        w->view.angleX = 40;
-        if (kind == 0)
-            MakeTorus(w->mesh, 250, 140);
-        else
-            MakeTorus(w->mesh, 1000, 500);
-    }
-    return *w;
+    static ShadowWorld worlds[2];
+    ShadowWorld& w = worlds[kind];
+    if (!w.world)
+        w.world = bench::GeneratedWorld(kind == 0 ? "blob70k" : "blob1m");
+    return w;
 }
 
 // Arguments: mesh (0: 70,000 faces, 1: 1,000,000), shadow (0 none, 1 planar, 2 maps).
 void BM_ShadowFrame(benchmark::State& state)
 {
-    World& w = WorldFor(int(state.range(0)));
+    ShadowWorld& shadowWorld = WorldFor(int(state.range(0)));
+    bench::World& w = *shadowWorld.world;
     RenderSettings settings;
     settings.shadingMode = ShadingMode::kSpotLight;
     settings.displayShadow = state.range(1) == 1;
     settings.showRpShadows = state.range(1) == 2;
-    settings.lightDepthImages = &w.images;
+    settings.lightDepthImages = &shadowWorld.images;
     state.counters["faces"] = w.mesh.faceCount;
     std::vector<double> ms;
     for (auto _ : state) {
