@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/bits.h"
 #include "mesh/mesh.h"
@@ -184,8 +185,13 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
     // Partners have p - t <= pj < p + t on x and y, with the bounds computed as in the test
     // below, and a point's cell never decreases as it moves up or right: their cells lie
     // between those of the two corners, mostly 2 x 2 cells on cells 2t wide.
-    const uint32_t q0 = state.Column(p.x - t), q1 = state.Column(p.x + t);
-    const uint32_t r0 = state.Row(p.y - t), r1 = state.Row(p.y + t);
+    // (A tolerance so huge that the cell is infinite makes a single cell, and an infinite
+    // corner over it has no cell: search them all.)
+    const bool oneCell = !(state.cell < std::numeric_limits<float>::infinity());
+    const uint32_t q0 = oneCell ? 0 : state.Column(p.x - t);
+    const uint32_t q1 = oneCell ? state.columns - 1 : state.Column(p.x + t);
+    const uint32_t r0 = oneCell ? 0 : state.Row(p.y - t);
+    const uint32_t r1 = oneCell ? state.rows - 1 : state.Row(p.y + t);
     uint32_t partnerCount = 0;
     for (uint32_t r = r0; r <= r1; ++r) {
         for (uint32_t q = q0; q <= q1; ++q) {
