@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/bits.h"
 #include "mesh/mesh.h"
@@ -106,11 +107,13 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
                    float normalToleranceZ)
 {
     state.binWidth = 2.0f * normalToleranceZ;
-    // Partners of i lie within [p_i - t, p_i + t) on x and y, so within one cell of i's
-    // cell on a grid whose cells are at least t wide.
+    // Partners of i lie within [p_i - t, p_i + t) on x and y. On cells 2t wide that square
+    // mostly covers 2 x 2 cells where cells t wide put it on 3 x 3: fewer, larger cells to
+    // search, each costing a binary search (measured: 7 % faster on a 3,000,000-vertex
+    // soup; 4t was no faster).
     const float xLo = window.XLo(), xHi = window.XHi(), yLo = window.YLo(), yHi = window.YHi();
     state.x0 = xLo, state.y0 = yLo;
-    state.cell = tolerance * 1.0001f;
+    state.cell = 2.0f * tolerance * 1.0001f;
     for (;;) {
         const double columns = std::ceil(double(xHi - xLo) / state.cell) + 1;
         const double rows = std::ceil(double(yHi - yLo) / state.cell) + 1;
@@ -162,7 +165,7 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
 
 namespace {
 
-// The partners of vertex i (at p, with normal n) from the 3 x 3 cells around its own, in
+// The partners of vertex i (at p, with normal n) from the cells around it, in
 // no particular order. Every partner is welded away at once by the caller, so it leaves
 // its cell here, in the same pass over the cell: the cells never hold a vertex that can no
 // longer be a partner, and later searches do not read it again (measured: reading such
@@ -179,11 +182,19 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
     // division rounds the same way for both ends and for every item).
     const uint32_t bandLo = NormalBand(n.z - c.z, state.binWidth);
     const uint32_t bandHi = NormalBand(n.z + c.z, state.binWidth);
-    const uint32_t column = state.cellOf[i] % state.columns;
-    const uint32_t row = state.cellOf[i] / state.columns;
+    // Partners have p - t <= pj < p + t on x and y, with the bounds computed as in the test
+    // below, and a point's cell never decreases as it moves up or right: their cells lie
+    // between those of the two corners, mostly 2 x 2 cells on cells 2t wide.
+    // (A tolerance so huge that the cell is infinite makes a single cell, and an infinite
+    // corner over it has no cell: search them all.)
+    const bool oneCell = !(state.cell < std::numeric_limits<float>::infinity());
+    const uint32_t q0 = oneCell ? 0 : state.Column(p.x - t);
+    const uint32_t q1 = oneCell ? state.columns - 1 : state.Column(p.x + t);
+    const uint32_t r0 = oneCell ? 0 : state.Row(p.y - t);
+    const uint32_t r1 = oneCell ? state.rows - 1 : state.Row(p.y + t);
     uint32_t partnerCount = 0;
-    for (uint32_t r = row ? row - 1 : 0; r <= row + 1 && r < state.rows; ++r) {
-        for (uint32_t q = column ? column - 1 : 0; q <= column + 1 && q < state.columns; ++q) {
+    for (uint32_t r = r0; r <= r1; ++r) {
+        for (uint32_t q = q0; q <= q1; ++q) {
             const uint32_t cell = r * state.columns + q;
             for (uint32_t band = bandLo; band <= bandHi; ++band) {
                 const uint32_t lo = state.start[cell], hi = state.end[cell];

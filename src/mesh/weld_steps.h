@@ -2,10 +2,10 @@
 // The steps of MergeVertices (vertex_cleanup.h), each readable and testable alone:
 //   1. FindWeldRanges: the vertex range the weld may touch (a chunk, or all).
 //   2. MarkEligibleVertices: the vertices inside the selection window.
-//   3. BuildWeldGrid: the eligible vertices in a grid of cells at least t wide, each cell
+//   3. BuildWeldGrid: the eligible vertices in a grid of cells at least 2t wide, each cell
 //      sorted by the x of the view normal.
-//   4. WeldPartners: for each vertex in ascending order, its partners from the 3 x 3 cells
-//      around it, welded in ascending order.
+//   4. WeldPartners: for each vertex in ascending order, its partners from the cells its
+//      square [p - t, p + t) touches, welded in ascending order.
 #include <cstdint>
 
 #include "base/block.h"
@@ -52,7 +52,7 @@ struct GridItem {
 struct WeldState {
     Block<uint8_t> excluded;  // one bit per vertex
     float x0 = 0, y0 = 0;     // lower corner of the grid
-    float cell = 1;           // cell size, at least the tolerance
+    float cell = 1;           // cell size, at least twice the tolerance
     uint32_t columns = 1, rows = 1;
     Block<uint32_t> start;   // columns * rows + 1 offsets into items
     Block<uint32_t> end;     // per cell: the end of its live items (cells drain)
@@ -73,9 +73,8 @@ struct WeldState {
 uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec3* normals,
                               uint32_t vertexCount, WeldWindow window);
 
-// Sorts the eligible vertices into the grid. Cells are t wide (a hair wider against
-// rounding), doubled until there are at most 2^22 of them: a coarser grid gives the same
-// welds, only slower. Within a cell the items are ordered by the band of their normal z
+// Sorts the eligible vertices into the grid. Cells are 2t wide (a hair wider), doubled
+// until there are at most 2^22 of them: a coarser grid gives the same welds, only slower. Within a cell the items are ordered by the band of their normal z
 // (bands 2 x normalToleranceZ wide; one band when it is 0) and then by key.
 void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
                    uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance,

@@ -63,7 +63,10 @@ TEST(MergeVertices, WeldsCloseAlikeVerticesInsideTheRectangle)
     leftHalf.x2 = 50;  // only the first pair is inside
     MergeOptions empty = base;
     empty.x2 = 0;
+    MergeOptions huge = base;
+    huge.tolerance = 3e38f;  // so large that a grid cell is infinitely wide
     const Case cases[] = {
+        {"a huge tolerance welds every alike vertex", huge, 1},
         {"both pairs welded", base, 3},
         {"normal tolerance 0 welds nothing", noNormalTolerance, 5},
         {"outside the rectangle stays apart", leftHalf, 4},
