@@ -51,6 +51,20 @@ inline GeneratedMesh Soup(const GeneratedMesh& surface)
     return m;
 }
 
+// Two tori of rows x columns quads each; the second turned a quarter about x and moved by
+// half its ring radius along x: each passes through the other's hole and their tubes cross.
+inline GeneratedMesh LinkedTori(uint32_t rows, uint32_t columns)
+{
+    GeneratedMesh m = Torus(rows, columns);
+    const GeneratedMesh b = Torus(rows, columns);
+    const uint32_t base = uint32_t(m.vertices.size());
+    for (Vertex v : b.vertices)
+        m.vertices.push_back({v.x + 0.5f, v.z, -v.y});
+    for (Face f : b.faces)
+        m.faces.push_back({f.a + base, f.b + base, f.c + base});
+    return m;
+}
+
 // 70,000 and 1,000,000 faces.
 inline GeneratedMesh MediumTorus() { return Torus(175, 200); }
 inline GeneratedMesh LargeTorus() { return Torus(500, 1000); }

@@ -21,18 +21,6 @@ namespace {
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
-GeneratedMesh LinkedTori(uint32_t rows, uint32_t columns)
-{
-    GeneratedMesh m = Torus(rows, columns);
-    const GeneratedMesh b = Torus(rows, columns);
-    const uint32_t base = uint32_t(m.vertices.size());
-    for (Vertex v : b.vertices)
-        m.vertices.push_back({v.x + 0.5f, v.z, -v.y});
-    for (Face f : b.faces)
-        m.faces.push_back({f.a + base, f.b + base, f.c + base});
-    return m;
-}
-
 GeneratedMesh Chosen(int which) { return which == 0 ? LinkedTori(250, 1000) : Torus(500, 1000); }
 
 // The processor time of every thread per iteration: the machine is shared, and wall time

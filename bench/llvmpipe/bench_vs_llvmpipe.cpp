@@ -112,6 +112,28 @@ void main()
 }
 )";
 
+// Per-pixel light of three lights (diffuse and a specular power of 16), as the Phong modes.
+#define PHONG_SHADER(DECLARE, RESULT) \
+    "#version 130\n"                  \
+    "uniform vec3 lights[3];\n"       \
+    "in vec3 viewNormal;\n" DECLARE   \
+    "out vec4 result;\n"              \
+    "void main()\n"                   \
+    "{\n"                             \
+    "    vec3 n = normalize(viewNormal);\n" \
+    "    vec3 c = vec3(0.08);\n"      \
+    "    for (int i = 0; i < 3; ++i) {\n" \
+    "        float d = max(dot(n, lights[i]), 0.0);\n" \
+    "        vec3 r = reflect(-lights[i], n);\n" \
+    "        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);\n" \
+    "    }\n"                         \
+    "    result = " RESULT ";\n"      \
+    "}\n"
+const char* const kPhongShader = PHONG_SHADER("", "vec4(c, 1.0)");
+const char* const kPhongTextureShader =
+    PHONG_SHADER("uniform sampler2D picture;\nin vec2 uv;\n", "texture(picture, uv) * vec4(c, 1.0)");
+#undef PHONG_SHADER
+
 // One fragment shader per kind; `layer` and `below` serve the peeling.
 const char* FragmentShader(GlKind kind)
 {
@@ -173,38 +195,8 @@ void main()
         discard;
     result = vec4(colour * 0.4, 0.4);
 })";
-    return kind == GlKind::kPhong ? R"(#version 130
-uniform vec3 lights[3];
-in vec3 viewNormal;
-out vec4 result;
-void main()
-{
-    vec3 n = normalize(viewNormal);
-    vec3 c = vec3(0.08);
-    for (int i = 0; i < 3; ++i) {
-        float d = max(dot(n, lights[i]), 0.0);
-        vec3 r = reflect(-lights[i], n);
-        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);
-    }
-    result = vec4(c, 1.0);
-})"
-                                  : R"(#version 130
-uniform vec3 lights[3];
-uniform sampler2D picture;
-in vec3 viewNormal;
-in vec2 uv;
-out vec4 result;
-void main()
-{
-    vec3 n = normalize(viewNormal);
-    vec3 c = vec3(0.08);
-    for (int i = 0; i < 3; ++i) {
-        float d = max(dot(n, lights[i]), 0.0);
-        vec3 r = reflect(-lights[i], n);
-        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);
-    }
-    result = texture(picture, uv) * vec4(c, 1.0);
-})";
+    // Both Phong kinds: one lighting, the textured one multiplies the texel in.
+    return kind == GlKind::kPhong ? kPhongShader : kPhongTextureShader;
 }
 
 GLuint Compile(GLenum type, const char* source)
