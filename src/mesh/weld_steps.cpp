@@ -6,10 +6,15 @@
 #include <limits>
 
 #include "base/bits.h"
+#include "base/parallel.h"
 #include "mesh/mesh.h"
 
 namespace {
 constexpr uint64_t kMaxCells = uint64_t(1) << 22;
+// Below this many eligible vertices the grid is built on one thread: starting workers
+// would cost more than they save.
+constexpr uint32_t kParallelItems = 200000;
+constexpr uint32_t kMaxGridWorkers = 8;  // each holds a count per cell
 
 // The band of a normal's z. Bands are counted from the middle of the 32-bit range, so
 // that negative y keep their order; the clamp keeps huge values in range.
@@ -31,16 +36,14 @@ uint32_t OrderOf(float x)
     return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
 }
 
-uint64_t ItemKey(uint32_t band, float key) { return uint64_t(band) << 32 | OrderOf(key); }
-
 // The first index in lo .. hi - 1 whose key is above `value` (hi if none): a binary search
 // without branches on the keys, whose outcomes no predictor can guess (measured: the
 // branching search was a third of the partner search).
-uint32_t FirstKeyAbove(const uint64_t* keys, uint32_t lo, uint32_t hi, uint64_t value)
+uint32_t FirstKeyAbove(const uint32_t* keys, uint32_t lo, uint32_t hi, uint32_t value)
 {
     if (lo == hi)
         return lo;
-    const uint64_t* base = keys + lo;
+    const uint32_t* base = keys + lo;
     uint32_t length = hi - lo;
     while (length > 1) {
         const uint32_t half = length / 2;
@@ -104,7 +107,7 @@ uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec
 
 void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
                    uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance,
-                   float normalToleranceZ)
+                   float normalToleranceZ, int32_t threadCount)
 {
     state.binWidth = 2.0f * normalToleranceZ;
     // Partners of i lie within [p_i - t, p_i + t) on x and y. On cells 2t wide that square
@@ -124,43 +127,106 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
         state.cell *= 2;
     }
     const size_t cellCount = size_t(state.columns) * state.rows;
-    state.start.Reset(cellCount + 1, BlockFill::kZero);
-    state.items.Reset(eligibleCount, BlockFill::kAny);
-    state.cellOf.Reset(vertexCount, BlockFill::kAny);
+    // Each worker takes a share of the vertices to count and place, then a share of the
+    // cells to sort. Within a cell the vertices of the first share come first, each share in
+    // ascending order: the grid is the same for any number of workers.
+    uint32_t workers = uint32_t(threadCount > 0                    ? threadCount
+                                : eligibleCount < kParallelItems ? 1
+                                                                 : ResolveThreadCount(tags::kMax));
+    workers = std::clamp(workers, 1u, kMaxGridWorkers);
     const uint8_t* excluded = state.excluded.data();
-    uint32_t* start = state.start.data();
-    for (uint32_t v = 0; v < vertexCount; ++v) {
-        if (TestBit(excluded, v))
-            continue;
-        const uint32_t cell =
-            state.Row(positions[v].y) * state.columns + state.Column(positions[v].x);
-        state.cellOf[v] = cell;
-        ++start[cell + 1];
-    }
-    for (size_t c = 0; c < cellCount; ++c)
-        start[c + 1] += start[c];
-    Block<uint32_t> fill(cellCount, BlockFill::kAny);
-    CopyElements(fill.data(), start, cellCount);
-    for (uint32_t v = 0; v < vertexCount; ++v)
-        if (!TestBit(excluded, v))
-            state.items[fill[state.cellOf[v]]++] = {normals[v].x,
-                                                    normals[v].y,
-                                                    normals[v].z,
-                                                    positions[v],
-                                                    v,
-                                                    NormalBand(normals[v].z, state.binWidth)};
-    auto byKey = [](const GridItem& a, const GridItem& b) {
-        return a.bin != b.bin ? a.bin < b.bin : a.key < b.key;
+    auto cellOf = [&](uint32_t v) {
+        return state.Row(positions[v].y) * state.columns + state.Column(positions[v].x);
     };
-    for (size_t cell = 0; cell < cellCount; ++cell)
-        if (start[cell + 1] - start[cell] > 1)
-            std::sort(state.items.data() + start[cell], state.items.data() + start[cell + 1],
-                      byKey);
+    auto shareOf = [](uint32_t count, uint32_t w, uint32_t parts) {
+        return uint32_t(uint64_t(count) * w / parts);
+    };
+    // 1. Each worker counts its vertices per cell. The cell is found twice rather than
+    //    stored: recomputing it is cheaper than fresh memory.
+    Block<uint32_t> counts(size_t(workers) * cellCount, BlockFill::kZero);
+    ParallelRun(int32_t(workers), 0, [&](uint32_t w) {
+        uint32_t* count = counts.data() + size_t(w) * cellCount;
+        for (uint32_t v = shareOf(vertexCount, w, workers); v < shareOf(vertexCount, w + 1, workers);
+             ++v)
+            if (!TestBit(excluded, v))
+                ++count[cellOf(v)];
+    });
+    // 2. Where each worker's vertices go in each cell; start[cell] is where the cell begins.
+    Block<uint32_t> start(cellCount + 1, BlockFill::kAny);
+    uint32_t next = 0;
+    for (size_t cell = 0; cell < cellCount; ++cell) {
+        start[cell] = next;
+        for (uint32_t w = 0; w < workers; ++w) {
+            uint32_t& count = counts[size_t(w) * cellCount + cell];
+            const uint32_t n = count;
+            count = next;
+            next += n;
+        }
+    }
+    start[cellCount] = next;
+    // 3. Each worker places its vertices.
+    state.items.Reset(eligibleCount, BlockFill::kAny);
+    WeldItem* items = state.items.data();
+    ParallelRun(int32_t(workers), 0, [&](uint32_t w) {
+        uint32_t* fill = counts.data() + size_t(w) * cellCount;
+        for (uint32_t v = shareOf(vertexCount, w, workers); v < shareOf(vertexCount, w + 1, workers);
+             ++v) {
+            if (TestBit(excluded, v))
+                continue;
+            const Vec3 n = normals[v];
+            const uint64_t order = uint64_t(NormalBand(n.z, state.binWidth)) << 32 | OrderOf(n.x);
+            items[fill[cellOf(v)]++] = {order, positions[v], n.y, n.z, v};
+        }
+    });
+    // 4. Each worker sorts the cells of its share of the items by band and normal x, and
+    //    counts each cell's runs (in cellRuns, summed below).
+    state.cellRuns.Reset(cellCount + 1, BlockFill::kAny);
+    uint32_t* cellRuns = state.cellRuns.data();
+    auto firstCellOf = [&](uint32_t w) {
+        return size_t(std::lower_bound(start.data(), start.data() + cellCount,
+                                       shareOf(eligibleCount, w, workers)) -
+                      start.data());
+    };
+    auto bandChanges = [items](uint32_t k, uint32_t lo) {
+        return k == lo || items[k].Band() != items[k - 1].Band();
+    };
+    ParallelRun(int32_t(workers), 0, [&](uint32_t w) {
+        const size_t end = w + 1 == workers ? cellCount : firstCellOf(w + 1);
+        for (size_t cell = w == 0 ? 0 : firstCellOf(w); cell < end; ++cell) {
+            const uint32_t lo = start[cell], hi = start[cell + 1];
+            if (hi - lo > 1)
+                std::sort(items + lo, items + hi,
+                          [](const WeldItem& a, const WeldItem& b) { return a.order < b.order; });
+            uint32_t runs = 0;
+            for (uint32_t k = lo; k < hi; ++k)
+                runs += bandChanges(k, lo);
+            cellRuns[cell] = runs;
+        }
+    });
+    uint32_t runCount = 0;
+    for (size_t cell = 0; cell <= cellCount; ++cell) {
+        const uint32_t runs = cell < cellCount ? cellRuns[cell] : 0;
+        cellRuns[cell] = runCount;
+        runCount += runs;
+    }
+    // 5. Each worker writes the keys and the runs of its cells.
     state.keys.Reset(eligibleCount, BlockFill::kAny);
-    for (uint32_t k = 0; k < eligibleCount; ++k)
-        state.keys[k] = ItemKey(state.items[k].bin, state.items[k].key);
-    state.end.Reset(cellCount, BlockFill::kAny);
-    CopyElements(state.end.data(), start + 1, cellCount);
+    state.runs.Reset(runCount, BlockFill::kAny);
+    uint32_t* keys = state.keys.data();
+    WeldRun* runs = state.runs.data();
+    ParallelRun(int32_t(workers), 0, [&](uint32_t w) {
+        const size_t end = w + 1 == workers ? cellCount : firstCellOf(w + 1);
+        for (size_t cell = w == 0 ? 0 : firstCellOf(w); cell < end; ++cell) {
+            uint32_t run = cellRuns[cell];
+            const uint32_t lo = start[cell], hi = start[cell + 1];
+            for (uint32_t k = lo; k < hi; ++k) {
+                keys[k] = uint32_t(items[k].order);
+                if (bandChanges(k, lo))
+                    runs[run++] = {items[k].Band(), k, k};
+                ++runs[run - 1].end;
+            }
+        }
+    });
 }
 
 namespace {
@@ -173,15 +239,18 @@ namespace {
 uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& options,
                       const WeldRanges& range, uint32_t i, Vec3 p, Vec3 n)
 {
-    const uint8_t* excluded = state.excluded.data();
-    GridItem* items = state.items.data();
-    uint64_t* keys = state.keys.data();
+    WeldItem* items = state.items.data();
+    uint32_t* keys = state.keys.data();
+    WeldRun* runs = state.runs.data();
+    const uint32_t* cellRuns = state.cellRuns.data();
     const float t = options.tolerance;
     const Vec3 c = options.normalTolerance;
     // Partners have n.z - c.z < z <= n.z + c.z: their bands lie between these two (the
     // division rounds the same way for both ends and for every item).
     const uint32_t bandLo = NormalBand(n.z - c.z, state.binWidth);
     const uint32_t bandHi = NormalBand(n.z + c.z, state.binWidth);
+    // Keys above n.x - c.x and at most n.x + c.x.
+    const uint32_t above = OrderOf(n.x - c.x), top = OrderOf(n.x + c.x);
     // Partners have p - t <= pj < p + t on x and y, with the bounds computed as in the test
     // below, and a point's cell never decreases as it moves up or right: their cells lie
     // between those of the two corners, mostly 2 x 2 cells on cells 2t wide.
@@ -192,49 +261,68 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
     const uint32_t q1 = oneCell ? state.columns - 1 : state.Column(p.x + t);
     const uint32_t r0 = oneCell ? 0 : state.Row(p.y - t);
     const uint32_t r1 = oneCell ? state.rows - 1 : state.Row(p.y + t);
+    // The runs to search are gathered first, then every binary search is done, then every
+    // scan: the searches of different runs do not wait for each other's memory, and each
+    // scan's first items are on their way while the others are searched (measured: the
+    // first item of a scan was a sixth of the weld, waiting for memory).
+    constexpr uint32_t kBatch = 32;
+    WeldRun* batch[kBatch];
+    uint32_t firsts[kBatch];
+    uint32_t batchCount = 0;
     uint32_t partnerCount = 0;
+    auto searchBatch = [&] {
+        for (uint32_t b = 0; b < batchCount; ++b) {
+            firsts[b] = FirstKeyAbove(keys, batch[b]->start, batch[b]->end, above);
+            __builtin_prefetch(items + firsts[b]);
+        }
+        for (uint32_t b = 0; b < batchCount; ++b) {
+            WeldRun& run = *batch[b];
+            const uint32_t hi = run.end;
+            uint32_t k = firsts[b];
+            // Every item in a run can still be a partner (welded vertices left their runs),
+            // and the tests below are unpredictable: the loop has no branch but its end, and
+            // writes each item back whether it stays or not.
+            uint32_t kept = k;  // the items that stay are written back in key order
+            for (; k < hi && keys[k] <= top; ++k) {
+                const WeldItem item = items[k];
+                const uint32_t j = item.vertex;
+                const Vec3 pj = item.p;
+                const bool near = (p.x - t <= pj.x) & (pj.x < p.x + t) & (p.y - t <= pj.y) &
+                                  (pj.y < p.y + t) &
+                                  ((!options.useZ) | ((p.z - t <= pj.z) & (pj.z < p.z + t)));
+                const bool alike = (n.y - c.y < item.ny) & (item.ny <= n.y + c.y) &
+                                   (n.z - c.z < item.nz) & (item.nz <= n.z + c.z);
+                const bool match = near & alike & (j != i) & (j >= range.lo) & (j < range.hi);
+                partners[partnerCount] = j;
+                partnerCount += match;
+                const uint32_t key = keys[k];
+                items[kept] = item;
+                keys[kept] = key;
+                kept += !match;
+            }
+            if (kept != k) {
+                std::copy(items + k, items + hi, items + kept);
+                std::copy(keys + k, keys + hi, keys + kept);
+                run.end -= k - kept;
+            }
+        }
+        batchCount = 0;
+    };
     for (uint32_t r = r0; r <= r1; ++r) {
         for (uint32_t q = q0; q <= q1; ++q) {
             const uint32_t cell = r * state.columns + q;
-            for (uint32_t band = bandLo; band <= bandHi; ++band) {
-                const uint32_t lo = state.start[cell], hi = state.end[cell];
-                // Keys above n.x - c.x and at most n.x + c.x, within the band.
-                const uint64_t above = ItemKey(band, n.x - c.x), top = ItemKey(band, n.x + c.x);
-                uint32_t k = FirstKeyAbove(keys, lo, hi, above);
-                uint32_t kept = k;  // the items that stay are written back in key order
-                for (; k < hi && keys[k] <= top; ++k) {
-                    const GridItem& item = items[k];
-                    const uint32_t j = item.vertex;
-                    if (TestBit(excluded, j))
-                        continue;
-                    if (j != i && j >= range.lo && j < range.hi) {
-                        const Vec3 pj = item.p;
-                        const bool near = p.x - t <= pj.x && pj.x < p.x + t && p.y - t <= pj.y &&
-                                          pj.y < p.y + t &&
-                                          (!options.useZ || (p.z - t <= pj.z && pj.z < p.z + t));
-                        const bool alike = n.y - c.y < item.ny && item.ny <= n.y + c.y &&
-                                           n.z - c.z < item.nz && item.nz <= n.z + c.z;
-                        if (near && alike) {
-                            partners[partnerCount++] = j;
-                            continue;
-                        }
-                    }
-                    if (kept != k) {  // only behind a removed item: a clean pass moves nothing
-                        items[kept] = item;
-                        keys[kept] = keys[k];
-                    }
-                    ++kept;
-                }
-                if (kept != k) {
-                    std::copy(items + k, items + hi, items + kept);
-                    std::copy(keys + k, keys + hi, keys + kept);
-                    state.end[cell] -= k - kept;
-                }
-                if (band == bandHi)
-                    break;  // the last band may be the largest number
+            for (uint32_t u = cellRuns[cell]; u < cellRuns[cell + 1]; ++u) {
+                if (runs[u].band < bandLo)
+                    continue;
+                if (runs[u].band > bandHi)
+                    break;
+                batch[batchCount++] = &runs[u];
+                if (batchCount == kBatch)
+                    searchBatch();
             }
         }
     }
+    searchBatch();
     return partnerCount;
 }
 
@@ -260,7 +348,8 @@ void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
     const Vec3* positions = mesh.screenVertices.data();
     const Vec3* normals = mesh.viewVertexNormals.data();
     const ChunkRecord* table = mesh.chunkTable.data();
-    Block<uint32_t> partners(state.items.size(), BlockFill::kAny);
+    // The search writes one slot past its last partner.
+    Block<uint32_t> partners(state.items.size() + 1, BlockFill::kAny);
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         if (options.ownChunkOnly) {
             // The chunk whose vertex range holds i; if none does, the previous range stays.

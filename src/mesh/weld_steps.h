@@ -32,19 +32,27 @@ struct WeldRanges {
 };
 WeldRanges FindWeldRanges(const Mesh& mesh, const MergeOptions& options);
 
-// A vertex in its cell, keyed by a band of the z of its view normal (`bin`, bands 2c
-// wide) and then by the x of its view normal: partners need both within (n - c, n + c],
-// so binary searches in at most two bands find the few worth testing in a dense cell.
-// (The z band keeps the far side of an object, which shares its cells with the near side
-// but faces the other way, out of the search: measured 1.6 times faster than a y band.)
-// The item carries the vertex's position and normal so that scanning a cell reads one
-// contiguous run instead of two scattered arrays.
-struct GridItem {
-    float key;  // normal x
-    float ny, nz;
+// A vertex in its cell. Within a cell the items are ordered by a band of the z of their
+// view normal (`band`, bands 2c wide) and then by the x of their view normal: partners need
+// both within (n - c, n + c], so a search in at most two bands finds the few worth testing
+// in a dense cell. (The z band keeps the far side of an object, which shares its cells with
+// the near side but faces the other way, out of the search: measured 1.6 times faster than
+// a y band.) The item carries the vertex's position and normal so that scanning a cell reads
+// one contiguous run instead of scattered arrays; 32 bytes, two to a cache line.
+struct WeldItem {
+    uint64_t order;  // the band of normal z (0 when no band width was given), then the
+                     // order of normal x: one comparison sorts a cell
     Vec3 p;
+    float ny, nz;
     uint32_t vertex;
-    uint32_t bin;  // band of normal z; 0 when no band width was given
+    uint32_t Band() const { return uint32_t(order >> 32); }
+};
+
+// The items of one band in one cell: start .. end - 1. `end` drops as partners are welded
+// away, so a run holds only vertices that can still be partners.
+struct WeldRun {
+    uint32_t band;
+    uint32_t start, end;
 };
 
 // Everything the steps share. A vertex leaves the search (its bit in `excluded`) when it
@@ -54,14 +62,12 @@ struct WeldState {
     float x0 = 0, y0 = 0;     // lower corner of the grid
     float cell = 1;           // cell size, at least twice the tolerance
     uint32_t columns = 1, rows = 1;
-    Block<uint32_t> start;   // columns * rows + 1 offsets into items
-    Block<uint32_t> end;     // per cell: the end of its live items (cells drain)
-    Block<GridItem> items;   // eligible vertices, by the x of their normal within each cell
-    Block<uint64_t> keys;    // per item: its band, then the order of its key: the binary
-                             // search of a cell touches 4 times fewer cache lines than on
-                             // the items
-    float binWidth = 0;      // band width of normal z; 0: one band
-    Block<uint32_t> cellOf;  // per eligible vertex: its cell
+    Block<uint32_t> cellRuns;  // columns * rows + 1 offsets into runs: a cell's bands, ascending
+    Block<WeldRun> runs;
+    Block<WeldItem> items;     // eligible vertices, by cell, band and the x of their normal
+    Block<uint32_t> keys;      // per item: the order of its normal x. A binary search reads
+                               // 8 keys per cache line where it would read 2 items
+    float binWidth = 0;        // band width of normal z; 0: one band
 
     uint32_t Column(float x) const;
     uint32_t Row(float y) const;
@@ -74,11 +80,14 @@ uint32_t MarkEligibleVertices(WeldState& state, const Vec3* positions, const Vec
                               uint32_t vertexCount, WeldWindow window);
 
 // Sorts the eligible vertices into the grid. Cells are 2t wide (a hair wider), doubled
-// until there are at most 2^22 of them: a coarser grid gives the same welds, only slower. Within a cell the items are ordered by the band of their normal z
-// (bands 2 x normalToleranceZ wide; one band when it is 0) and then by key.
+// until there are at most 2^22 of them: a coarser grid gives the same welds, only slower.
+// Within a cell the items are ordered by the band of their normal z (bands
+// 2 x normalToleranceZ wide; one band when it is 0), each band is a run, and within a run
+// the items are ordered by the x of their normal. threadCount 0 chooses one worker for a
+// small grid and one per processor (at most 8) for a large one; the grid is the same.
 void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
                    uint32_t vertexCount, uint32_t eligibleCount, WeldWindow window, float tolerance,
-                   float normalToleranceZ = 0.0f);
+                   float normalToleranceZ = 0.0f, int32_t threadCount = 0);
 
 // For each eligible vertex i in ascending order (within its range): the partners j near
 // in position and alike in normal, welded in ascending order by pointing j's faces at i;

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellSortedByNormal)
+TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellAndBandSortedByNormal)
 {
     // Points over a 100 x 100 window and some outside it or with a NaN normal.
     Random random;
@@ -18,7 +18,8 @@ TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellSortedByNormal)
     for (int i = 0; i < 2000; ++i) {
         positions.push_back(
             {float(RandomRange(random, -20, 120)), float(RandomRange(random, -20, 120)), 0});
-        normals.push_back({float(RandomRange(random, -100, 100)) / 100.0f, 0, 1});
+        normals.push_back({float(RandomRange(random, -100, 100)) / 100.0f, 0,
+                           float(RandomRange(random, -100, 100)) / 100.0f});
     }
     normals[7].y = std::nanf("");
     const uint32_t n = uint32_t(positions.size());
@@ -27,17 +28,26 @@ TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellSortedByNormal)
     const uint32_t eligible =
         MarkEligibleVertices(state, positions.data(), normals.data(), n, window);
     EXPECT_TRUE(TestBit(state.excluded.data(), 7)) << "a NaN normal is never a partner";
-    BuildWeldGrid(state, positions.data(), normals.data(), n, eligible, window, 3.0f);
+    BuildWeldGrid(state, positions.data(), normals.data(), n, eligible, window, 3.0f, 0.1f, 1);
     ASSERT_GE(state.cell, 3.0f);
 
     std::vector<int> seen(n, 0);
     for (uint32_t cell = 0; cell < state.columns * state.rows; ++cell) {
-        for (uint32_t k = state.start[cell]; k < state.end[cell]; ++k) {
-            const GridItem& item = state.items[k];
-            ++seen[item.vertex];
-            EXPECT_EQ(state.Row(item.p.y) * state.columns + state.Column(item.p.x), cell);
-            if (k > state.start[cell]) {
-                EXPECT_LE(state.items[k - 1].key, item.key);
+        for (uint32_t u = state.cellRuns[cell]; u < state.cellRuns[cell + 1]; ++u) {
+            const WeldRun& run = state.runs[u];
+            if (u > state.cellRuns[cell]) {
+                EXPECT_LT(state.runs[u - 1].band, run.band) << "bands ascend within a cell";
+                EXPECT_EQ(state.runs[u - 1].end, run.start) << "a cell's runs are contiguous";
+            }
+            for (uint32_t k = run.start; k < run.end; ++k) {
+                const WeldItem& item = state.items[k];
+                ++seen[item.vertex];
+                EXPECT_EQ(item.Band(), run.band);
+                EXPECT_EQ(state.Row(item.p.y) * state.columns + state.Column(item.p.x), cell);
+                if (k > run.start) {
+                    EXPECT_LE(normals[state.items[k - 1].vertex].x, normals[item.vertex].x);
+                    EXPECT_LE(state.keys[k - 1], state.keys[k]) << "keys keep the order of x";
+                }
             }
         }
     }
@@ -49,6 +59,21 @@ TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellSortedByNormal)
         total += uint32_t(seen[v]);
     }
     EXPECT_EQ(total, eligible);
+
+    // Workers sharing the build give the same grid, item for item.
+    for (int32_t workers : {2, 3, 7}) {
+        WeldState shared;
+        MarkEligibleVertices(shared, positions.data(), normals.data(), n, window);
+        BuildWeldGrid(shared, positions.data(), normals.data(), n, eligible, window, 3.0f, 0.1f,
+                      workers);
+        ASSERT_EQ(shared.runs.size(), state.runs.size()) << workers;
+        for (size_t u = 0; u < state.runs.size(); ++u) {
+            EXPECT_EQ(shared.runs[u].start, state.runs[u].start);
+            EXPECT_EQ(shared.runs[u].end, state.runs[u].end);
+        }
+        for (uint32_t k = 0; k < eligible; ++k)
+            ASSERT_EQ(shared.items[k].vertex, state.items[k].vertex) << workers << " " << k;
+    }
 }
 
 }  // namespace
