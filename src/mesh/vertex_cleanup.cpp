@@ -93,9 +93,8 @@ void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress)
     // tolerance is 0, so this is its everyday case).
     if (eligibleCount >= 2 && t > 0.0f && c.x > 0.0f && c.y > 0.0f && c.z > 0.0f) {
         BuildWeldGrid(state, positions, normals, vertexCount, eligibleCount, window, t, c.z);
-        VertexFaceIndex index;
-        BuildVertexFaceIndex(index, mesh);
-        WeldPartners(mesh, index, state, options, ranges);
+        WeldPartners(mesh, state, options, ranges);
+        ApplyWelds(mesh, state.welder.data());
     }
     RemoveUnusedVertices(mesh, progress);
 }

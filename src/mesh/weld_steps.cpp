@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/parallel.h"
@@ -326,50 +328,95 @@ uint32_t FindPartners(uint32_t* partners, WeldState& state, const MergeOptions& 
     return partnerCount;
 }
 
-// Points every face of vertex j at vertex i.
-void Weld(Face* faces, const VertexFaceIndex& index, uint32_t j, uint32_t i)
-{
-    for (uint32_t e = index.first[j]; e < index.first[j + 1]; ++e) {
-        Face& f = faces[index.faces[e]];
-        if (f.a == j)
-            f.a = i;
-        if (f.b == j)
-            f.b = i;
-        if (f.c == j)
-            f.c = i;
-    }
-}
-
 }  // namespace
 
-void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
-                  const MergeOptions& options, WeldRanges ranges)
+void WeldPartners(Mesh& mesh, WeldState& state, const MergeOptions& options, WeldRanges ranges)
 {
+    const uint32_t vertexCount = mesh.vertexCount;
     const Vec3* positions = mesh.screenVertices.data();
     const Vec3* normals = mesh.viewVertexNormals.data();
     const ChunkRecord* table = mesh.chunkTable.data();
+    state.welder.Reset(vertexCount, BlockFill::kOnes);
+    uint32_t* welder = state.welder.data();
     // The search writes one slot past its last partner.
     Block<uint32_t> partners(state.items.size() + 1, BlockFill::kAny);
-    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+    // With partners only from a vertex's own chunk: the chunks whose ranges have begun, by
+    // table position, so the first entry holding i is the smallest one whose range has not
+    // ended (entries that ended leave lazily: i only grows).
+    std::vector<uint32_t> byStart, open;
+    size_t nextStart = 0;
+    if (options.ownChunkOnly) {
+        for (uint32_t k = 0; k < ranges.tableEntries; ++k)
+            if (table[k].vertexCount > 0)
+                byStart.push_back(k);
+        std::stable_sort(byStart.begin(), byStart.end(), [table](uint32_t a, uint32_t b) {
+            return table[a].firstVertex < table[b].firstVertex;
+        });
+    }
+    auto ends = [table](uint32_t k) { return uint64_t(table[k].firstVertex) + table[k].vertexCount; };
+    for (uint32_t i = 0; i < vertexCount; ++i) {
         if (options.ownChunkOnly) {
             // The chunk whose vertex range holds i; if none does, the previous range stays.
-            for (uint32_t k = 0; k < ranges.tableEntries; ++k) {
-                if (i >= table[k].firstVertex && i - table[k].firstVertex < table[k].vertexCount) {
-                    ranges.lo = table[k].firstVertex;
-                    ranges.hi = table[k].firstVertex + table[k].vertexCount;
-                    break;
-                }
+            for (; nextStart < byStart.size() && table[byStart[nextStart]].firstVertex <= i;
+                 ++nextStart) {
+                open.push_back(byStart[nextStart]);
+                std::push_heap(open.begin(), open.end(), std::greater<>());
+            }
+            while (!open.empty() && ends(open.front()) <= i) {
+                std::pop_heap(open.begin(), open.end(), std::greater<>());
+                open.pop_back();
+            }
+            if (!open.empty()) {
+                ranges.lo = table[open.front()].firstVertex;
+                ranges.hi = uint32_t(std::min<uint64_t>(ends(open.front()), 0xFFFFFFFFu));
             }
         }
         if (TestBit(state.excluded.data(), i) || i < ranges.lo || i >= ranges.hi)
             continue;
         const uint32_t count =
             FindPartners(partners.data(), state, options, ranges, i, positions[i], normals[i]);
-        // Welded in ascending order, as a scan over every vertex would meet them.
-        std::sort(partners.data(), partners.data() + count);
         for (uint32_t k = 0; k < count; ++k) {
-            Weld(mesh.faces.data(), index, partners[k], i);
+            welder[partners[k]] = i;
             SetBit(state.excluded.data(), partners[k]);
         }
     }
+}
+
+void ApplyWelds(Mesh& mesh, const uint32_t* welder, int32_t threadCount)
+{
+    const uint32_t faceCount = mesh.faceCount, vertexCount = mesh.vertexCount;
+    Face* faces = mesh.faces.data();
+    const int32_t workers = threadCount > 0                 ? threadCount
+                            : faceCount < kParallelItems ? 1
+                                                          : ResolveThreadCount(tags::kMax);
+    ParallelRun(workers, 0, [&](uint32_t w) {
+        const uint32_t end = uint32_t(uint64_t(faceCount) * (w + 1) / uint32_t(workers));
+        for (uint32_t f = uint32_t(uint64_t(faceCount) * w / uint32_t(workers)); f < end; ++f) {
+            Face& face = faces[f];
+            if (!CornersInRange(face, vertexCount))
+                continue;
+            // The welds of this face's corners, in the order they happened: by welder, then
+            // by welded vertex.
+            uint32_t welded[3], count = 0;
+            for (const uint32_t v : {face.a, face.b, face.c}) {
+                bool seen = false;
+                for (uint32_t k = 0; k < count; ++k)
+                    seen |= welded[k] == v;
+                if (welder[v] != kNoWelder && !seen)
+                    welded[count++] = v;
+            }
+            if (count == 0)
+                continue;
+            auto before = [welder](uint32_t a, uint32_t b) {
+                return welder[a] != welder[b] ? welder[a] < welder[b] : a < b;
+            };
+            std::sort(welded, welded + count, before);
+            for (uint32_t k = 0; k < count; ++k) {
+                const uint32_t j = welded[k], i = welder[j];
+                face.a = face.a == j ? i : face.a;
+                face.b = face.b == j ? i : face.b;
+                face.c = face.c == j ? i : face.c;
+            }
+        }
+    });
 }

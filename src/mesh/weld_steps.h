@@ -5,13 +5,14 @@
 //   3. BuildWeldGrid: the eligible vertices in a grid of cells at least 2t wide, each cell
 //      sorted by the x of the view normal.
 //   4. WeldPartners: for each vertex in ascending order, its partners from the cells its
-//      square [p - t, p + t) touches, welded in ascending order.
+//      square [p - t, p + t) touches; each partner records its welder.
+//   5. ApplyWelds: every face's corners pointed at their welders, in the order the welds
+//      happened (welder ascending, then partner ascending).
 #include <cstdint>
 
 #include "base/block.h"
 #include "base/vecmath.h"
 #include "mesh/vertex_cleanup.h"
-#include "mesh/vertex_faces.h"
 
 struct Mesh;
 
@@ -55,6 +56,8 @@ struct WeldRun {
     uint32_t start, end;
 };
 
+inline constexpr uint32_t kNoWelder = 0xFFFFFFFFu;
+
 // Everything the steps share. A vertex leaves the search (its bit in `excluded`) when it
 // is outside the window, has a NaN, or has been welded away.
 struct WeldState {
@@ -68,6 +71,7 @@ struct WeldState {
     Block<uint32_t> keys;      // per item: the order of its normal x. A binary search reads
                                // 8 keys per cache line where it would read 2 items
     float binWidth = 0;        // band width of normal z; 0: one band
+    Block<uint32_t> welder;    // per vertex: the vertex it was welded to, or kNoWelder
 
     uint32_t Column(float x) const;
     uint32_t Row(float y) const;
@@ -90,7 +94,12 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
                    float normalToleranceZ = 0.0f, int32_t threadCount = 0);
 
 // For each eligible vertex i in ascending order (within its range): the partners j near
-// in position and alike in normal, welded in ascending order by pointing j's faces at i;
-// each welded j is excluded and leaves its cell.
-void WeldPartners(Mesh& mesh, const VertexFaceIndex& index, WeldState& state,
-                  const MergeOptions& options, WeldRanges ranges);
+// in position and alike in normal, each excluded and recorded in state.welder as welded to
+// i. The faces are not touched: ApplyWelds does that afterwards, in one pass.
+void WeldPartners(Mesh& mesh, WeldState& state, const MergeOptions& options, WeldRanges ranges);
+
+// Points the faces at the welders as welding each partner j of each vertex i in turn would
+// (i ascending, then j ascending; a weld of j rewrites the corners equal to j of the faces
+// that had j as a corner to begin with). Faces with a corner out of range are left.
+// threadCount 0 chooses one worker for few faces and one per processor for many.
+void ApplyWelds(Mesh& mesh, const uint32_t* welder, int32_t threadCount = 0);

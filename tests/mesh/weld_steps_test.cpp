@@ -7,6 +7,8 @@
 
 #include "base/bits.h"
 #include "base/random.h"
+#include "mesh/mesh.h"
+#include "mesh_fixtures.h"
 
 namespace {
 
@@ -73,6 +75,60 @@ TEST(WeldSteps, TheGridHoldsEachEligibleVertexOnceInItsCellAndBandSortedByNormal
         }
         for (uint32_t k = 0; k < eligible; ++k)
             ASSERT_EQ(shared.items[k].vertex, state.items[k].vertex) << workers << " " << k;
+    }
+}
+
+// ApplyWelds against welding one partner at a time, each rewriting the faces that had it as
+// a corner to begin with: welders welded later themselves, faces holding a welder and its
+// partner, repeated corners and a corner out of range.
+TEST(WeldSteps, ApplyingTheWeldsAtOnceEqualsWeldingInTurn)
+{
+    Random random;
+    for (int round = 0; round < 20; ++round) {
+        const uint32_t n = 40;
+        MeshData data;
+        data.vertices.resize(n);
+        for (int f = 0; f < 120; ++f)
+            data.faces.push_back({uint32_t(RandomRange(random, 0, n - 1)),
+                                  uint32_t(RandomRange(random, 0, n - 1)),
+                                  uint32_t(RandomRange(random, 0, n - 1))});
+        data.faces.push_back({0, 1, n + 5});  // out of range: left as it is
+        Mesh mesh;
+        Install(mesh, data);
+        std::vector<uint32_t> welder(n, kNoWelder);
+        for (uint32_t v = 0; v < n; ++v)
+            if (RandomRange(random, 0, 2) == 0)
+                welder[v] = uint32_t(RandomRange(random, 0, n - 1));
+        // Welding in turn: by welder, then by partner.
+        std::vector<Face> expected(mesh.faces.data(), mesh.faces.data() + mesh.faceCount);
+        const std::vector<Face> original = expected;
+        std::vector<uint32_t> order;
+        for (uint32_t v = 0; v < n; ++v)
+            if (welder[v] != kNoWelder)
+                order.push_back(v);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return welder[a] != welder[b] ? welder[a] < welder[b] : a < b;
+        });
+        for (uint32_t j : order)
+            for (size_t f = 0; f < expected.size(); ++f) {
+                const Face o = original[f];
+                if (o.a >= n || o.b >= n || o.c >= n || (o.a != j && o.b != j && o.c != j))
+                    continue;
+                Face& e = expected[f];
+                for (uint32_t* corner : {&e.a, &e.b, &e.c})
+                    if (*corner == j)
+                        *corner = welder[j];
+            }
+        for (int32_t workers : {1, 3}) {
+            Mesh welded;
+            Install(welded, data);
+            ApplyWelds(welded, welder.data(), workers);
+            for (uint32_t f = 0; f < welded.faceCount; ++f) {
+                const Face w = welded.faces[f], e = expected[f];
+                ASSERT_TRUE(w.a == e.a && w.b == e.b && w.c == e.c)
+                    << "round " << round << " face " << f << " workers " << workers;
+            }
+        }
     }
 }
 
