@@ -410,7 +410,10 @@ void ApplyWelds(Mesh& mesh, const uint32_t* welder, int32_t threadCount)
             auto before = [welder](uint32_t a, uint32_t b) {
                 return welder[a] != welder[b] ? welder[a] < welder[b] : a < b;
             };
-            std::sort(welded, welded + count, before);
+            // At most three: sorted by exchanges.
+            for (uint32_t k = 1; k < count; ++k)
+                for (uint32_t m = k; m > 0 && before(welded[m], welded[m - 1]); --m)
+                    std::swap(welded[m], welded[m - 1]);
             for (uint32_t k = 0; k < count; ++k) {
                 const uint32_t j = welded[k], i = welder[j];
                 face.a = face.a == j ? i : face.a;
