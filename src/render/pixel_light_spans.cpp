@@ -131,25 +131,121 @@ void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
     }
 }
 
+// PhongPixel's light of four pixels with the normals n: the lanes in `shadow` take nothing
+// from light 0; `scale` is the tint or the texel, per channel.
+inline __m128i PhongLanes(const Lanes3& n, __m128 shadow, const __m128 scale[4],
+                          const LaneLights& l)
+{
+    __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = _mm_andnot_ps(signBit, LaneDot(l, k, n));
+        const __m128 s = LanePower<4>(d);
+        for (int c = 0; c < 4; ++c) {
+            const __m128 lit = _mm_max_ps(
+                accum[c], _mm_add_ps(_mm_mul_ps(l.diffuse[k][c], d), _mm_mul_ps(l.specular[k][c], s)));
+            accum[c] = k == 0 ? _mm_blendv_ps(lit, accum[c], shadow) : lit;
+        }
+    }
+    __m128i v[4];
+    for (int c = 0; c < 4; ++c) {
+        const __m128 limited = _mm_min_ps(accum[c], _mm_set1_ps(255.0f));
+        v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_mul_ps(limited, scale[c])), 8);
+    }
+    return PackLanePixels(v);
+}
+
+// Four AoS vectors as lanes: component c of vector i goes to lane i of out[c].
+inline void Transpose(const Float4* v, __m128 out[4])
+{
+    __m128 r0 = __m128(v[0]), r1 = __m128(v[1]), r2 = __m128(v[2]), r3 = __m128(v[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
+}
+
+template <LitKind kind>
+inline void LightSeenPixel(const LitTargets& tg, const LightVectors& lights, int32_t x, int32_t y,
+                           size_t base)
+{
+    Float4 t = tg.surfaceT[base + size_t(x)];
+    const Float4 tint = ByteChannels(std::bit_cast<uint32_t>(t[3]));
+    t[3] = 0.0f;
+    tg.span.color[base + size_t(x)] =
+        PhongPixel<kind>(tg.surfaceA[base + size_t(x)], t, tint, x, y, tg, lights);
+}
+
+// Four pixels x .. x + 3 of row y lit together; the unseen ones keep their colour.
+template <LitKind kind>
+inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l,
+                           int32_t x, int32_t y, size_t base)
+{
+    const size_t i = base + size_t(x);
+    const __m128i seenFaces = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg.surfaceFace + i));
+    const __m128 unseen = _mm_castsi128_ps(_mm_cmpeq_epi32(seenFaces, _mm_set1_epi32(-1)));
+    const int32_t unseenBits = _mm_movemask_ps(unseen);
+    if (unseenBits == 0xF)
+        return;
+    __m128 a[4], t[4];
+    Transpose(tg.surfaceA + i, a);
+    Transpose(tg.surfaceT + i, t);
+    // Unseen pixels hold whatever an earlier frame left: zeros keep them harmless.
+    for (int c = 0; c < 3; ++c) {
+        a[c] = _mm_andnot_ps(unseen, a[c]);
+        t[c] = _mm_andnot_ps(unseen, t[c]);
+    }
+    Lanes3 bump{};
+    const bool bumps = tg.bumpStrength != 0.0f;
+    if (bumps) {
+        Float4 p[4] = {};
+        for (int k = 0; k < 4; ++k)
+            if (!(unseenBits >> k & 1))
+                p[k] = Bump(tg, tg.surfaceT[i + size_t(k)]);
+        __m128 q[4];
+        Transpose(p, q);
+        bump = {q[0], q[1], q[2]};
+    }
+    const Lanes3 n = LaneLightingNormal({a[0], a[1], a[2]}, bumps ? &bump : nullptr);
+    __m128 shadow = _mm_setzero_ps();
+    if (tg.lightShadow) {
+        alignas(16) float z[4];
+        _mm_store_ps(z, t[2]);
+        alignas(16) int32_t in[4] = {};
+        for (int32_t k = 0; k < 4; ++k)
+            if (!(unseenBits >> k & 1))
+                in[k] = InLightShadow(*tg.lightShadow, float(x + k), float(y), z[k]) ? -1 : 0;
+        shadow = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(in)));
+    }
+    __m128 scale[4];
+    if constexpr (kind == LitKind::kPhong) {
+        const __m128i tint = _mm_castps_si128(t[3]);
+        for (int c = 0; c < 4; ++c)
+            scale[c] = LaneChannel(tint, c);
+    } else {
+        LaneFilteredTexel(t[0], t[1], tg.span, scale);
+    }
+    uint32_t* color = tg.span.color + i;
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color));
+    const __m128i lit = PhongLanes(n, shadow, scale, l);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(color),
+                     _mm_blendv_epi8(lit, old, _mm_castps_si128(unseen)));
+}
+
 template <LitKind kind>
 void LightSeenRegion(const LitTargets& tg)
 {
     const LightVectors lights = LoadLights(tg.shade);
+    const LaneLights laneLights = LoadLaneLights(tg.shade);
     const ScreenRegion& r = tg.span.region;
     for (int32_t y = r.y0; y < r.y1; ++y) {
         const size_t base = size_t(y) * size_t(tg.span.width);
-        uint32_t* color = tg.span.color + base;
         const uint32_t* seen = tg.surfaceFace + base;
-        const Float4* surfaceA = tg.surfaceA + base;
-        const Float4* surfaceT = tg.surfaceT + base;
-        for (int32_t x = r.x0; x < r.x1; ++x) {
-            if (seen[x] == 0xFFFFFFFFu)
-                continue;
-            Float4 t = surfaceT[x];
-            const Float4 tint = ByteChannels(std::bit_cast<uint32_t>(t[3]));
-            t[3] = 0.0f;
-            color[x] = PhongPixel<kind>(surfaceA[x], t, tint, x, y, tg, lights);
-        }
+        int32_t x = r.x0;
+        // The region is this worker's alone, so whole groups may be loaded and stored.
+        for (; x + 4 <= r.x1; x += 4)
+            LightSeenLanes<kind>(tg, laneLights, x, y, base);
+        for (; x < r.x1; ++x)
+            if (seen[x] != 0xFFFFFFFFu)
+                LightSeenPixel<kind>(tg, lights, x, y, base);
     }
 }
 
