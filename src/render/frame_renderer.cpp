@@ -358,7 +358,7 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
     t.span.tex = tex.params;
     t.span.bumpMap = frame.maps.bumpMap.data();
     t.height = b.height;
-    t.shade = frame.lights.shade;
+    SetLitLights(t, frame.lights.shade);
     t.bumpStrength = UsesBumps(mode) ? float(std::clamp(frame.settings.rpBumps, 0, 3)) : 0.0f;
     const LightDepthImages* shadows = frame.settings.lightDepthImages;
     if (frame.settings.showRpShadows && shadows && shadows->allocated)

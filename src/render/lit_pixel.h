@@ -144,32 +144,10 @@ struct Lanes3 {
     __m128 x, y, z;
 };
 
-// The lights splatted over the lanes, one register per colour channel (blue, green, red,
-// fourth: the fourth lanes are lit too, as the per-pixel code lights them).
-struct LaneLights {
-    __m128 dx[kLightCount], dy[kLightCount], dz[kLightCount];
-    __m128 diffuse[kLightCount][4], ambient[kLightCount][4], specular[kLightCount][4];
-};
-inline LaneLights LoadLaneLights(const LightShade* shade)
-{
-    LaneLights l;
-    for (int k = 0; k < kLightCount; ++k) {
-        l.dx[k] = _mm_set1_ps(shade[k].direction[0]);
-        l.dy[k] = _mm_set1_ps(shade[k].direction[1]);
-        l.dz[k] = _mm_set1_ps(shade[k].direction[2]);
-        for (int c = 0; c < 4; ++c) {
-            l.diffuse[k][c] = _mm_set1_ps(shade[k].diffuse[c]);
-            l.ambient[k][c] = _mm_set1_ps(shade[k].ambient[c]);
-            l.specular[k][c] = _mm_set1_ps(shade[k].specular[c]);
-        }
-    }
-    return l;
-}
-
 inline __m128 LaneDot(const LaneLights& l, int k, const Lanes3& n)
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(l.dx[k], n.x), _mm_mul_ps(l.dy[k], n.y)),
-                      _mm_mul_ps(l.dz[k], n.z));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(__m128(l.dx[k]), n.x), _mm_mul_ps(__m128(l.dy[k]), n.y)),
+                      _mm_mul_ps(__m128(l.dz[k]), n.z));
 }
 template <int squarings>
 inline __m128 LanePower(__m128 d)
@@ -223,6 +201,7 @@ inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 
                     _mm_and_si128(_mm_add_epi32(_mm_add_epi32(i00, row), one), mask));
     const uint32_t* tex = tg.texture;
     __m128i texels[4];
+    #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         texels[k] = _mm_setr_epi32(int32_t(tex[idx[k][0]]), int32_t(tex[idx[k][1]]),
                                    int32_t(tex[idx[k][2]]), int32_t(tex[idx[k][3]]));
@@ -230,8 +209,10 @@ inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 
     const __m128 gu = _mm_sub_ps(oneF, fu), gv = _mm_sub_ps(oneF, fv);
     const __m128 w[4] = {_mm_mul_ps(gu, gv), _mm_mul_ps(fu, gv), _mm_mul_ps(gu, fv),
                          _mm_mul_ps(fu, fv)};
+    #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
         __m128 sum = _mm_mul_ps(LaneChannel(texels[0], c), w[0]);
+        #pragma GCC unroll 4
         for (int k = 1; k < 4; ++k)
             sum = _mm_add_ps(sum, _mm_mul_ps(LaneChannel(texels[k], c), w[k]));
         out[c] = sum;
@@ -259,6 +240,7 @@ struct LaneRow {
     __m128 aL[3], da[3], tL[3], dt[3];
     explicit LaneRow(const LitRow& row)
     {
+        #pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
             aL[c] = _mm_set1_ps(row.aL[c]);
             da[c] = _mm_set1_ps(row.da[c]);
