@@ -64,10 +64,75 @@ void SortIntoLayers(float* row, const DepthColumns& c)
     }
 }
 
-enum class Translucent { kWeighted, kPeel };
+// "Weighted transparency" for `count` (1 to 4) pixels from column x of a row, each lane as
+// the per-pixel form computes one pixel: its layer among the pixel's four nearest depths,
+// its light, the filtered texel and the layer's weight.
+inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTargets& tg,
+                          uint32_t* color, const float* depth4, int32_t x, int32_t count)
+{
+    const LaneLights& l = tg.lanes;
+    const __m128 columns = LaneColumns(x, row.x0);
+    const Lanes3 t = lanes.T(columns);
+    // The pixels' four depths as lanes, nearest first (zeros past the row's end: the next
+    // face's pixels are neither read nor written).
+    __m128 layer[4];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < 4; ++k)
+        layer[k] = k < count ? _mm_loadu_ps(depth4 + 4 * (x + k)) : _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(layer[0], layer[1], layer[2], layer[3]);
+    const __m128 tolerance = _mm_set1_ps(0.13f);
+    const __m128 low = _mm_sub_ps(t.z, tolerance), high = _mm_add_ps(t.z, tolerance);
+    // MatchLayer's first match: the nearer layers' weights go in last.
+    __m128 weight = _mm_set1_ps(kLayerWeights[kNoLayer]), front = _mm_setzero_ps();
+#pragma GCC unroll 4
+    for (int32_t i = 3; i >= 0; --i) {
+        const __m128 match =
+            _mm_and_ps(_mm_cmplt_ps(low, layer[i]), _mm_cmple_ps(layer[i], high));
+        weight = _mm_blendv_ps(weight, _mm_set1_ps(kLayerWeights[i]), match);
+        if (i == 0)
+            front = match;
+    }
+    const Lanes3 n = LaneLightingNormal(lanes.A(columns), nullptr);
+    __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = LaneDot(l, k, n);
+        const __m128 s = LanePower<6>(d);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m128 shine = _mm_mul_ps(__m128(l.specular[k][c]), s);
+            const __m128 diffuse = _mm_mul_ps(__m128(l.diffuse[k][c]), d);
+            accum[c] = _mm_max_ps(accum[c], _mm_add_ps(__m128(l.ambient[k][c]),
+                                                       _mm_blendv_ps(diffuse, shine, front)));
+        }
+    }
+    __m128 texel[4];
+    LaneFilteredTexel(t.x, t.y, tg.span, texel);
+    __m128i v[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        const __m128 lit = _mm_mul_ps(
+            _mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c]), weight);
+        v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_min_ps(lit, _mm_set1_ps(65025.0f))), 7);
+    }
+    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)),
+                count);
+}
 
-template <Translucent kind>
-void TranslucentSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
+void WeightedSpan(const SpanInput& s, const LitTargets& tg)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    const LaneRow lanes(row);
+    for (int32_t x = row.xl; x < row.xr; x += 4)
+        WeightedLanes(row, lanes, tg, st.color + base, st.depth + 4 * base, x,
+                      std::min(row.xr - x, 4));
+}
+
+void PeelSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
 {
     const SpanTargets& st = tg.span;
     LitRow row;
@@ -79,48 +144,27 @@ void TranslucentSpan(const SpanInput& s, const LitTargets& tg, const LightVector
     for (int32_t x = row.xl; x < row.xr; ++x) {
         const Float4 t = row.T(x);
         const float z = t[2];
-        int32_t layer;
-        if constexpr (kind == Translucent::kWeighted) {
-            layer = MatchLayer(st.depth + 4 * (base + size_t(x)), 4, z, 0.13f);
-        } else {
-            const uint8_t count = tg.layerCount[base + size_t(x)];
-            if (count == 0)
-                continue;
-            layer = MatchLayer(tg.layerPool + tg.layerStart[base + size_t(x)],
-                               std::min<int32_t>(count, 8), z, 1.1f);
-        }
+        const uint8_t count = tg.layerCount[base + size_t(x)];
+        if (count == 0)
+            continue;
+        const int32_t layer = MatchLayer(tg.layerPool + tg.layerStart[base + size_t(x)],
+                                         std::min<int32_t>(count, 8), z, 1.1f);
         const bool front = layer == 0;
         const Float4 n = LightingNormal(row.A(x), Float4{});
         Float4 accum{};
         for (int k = 0; k < kLightCount; ++k) {
             const float d = Dot(lights, k, n);
-            float lit;
-            if constexpr (kind == Translucent::kWeighted)
-                lit = d;
-            else
-                lit = std::max(d, 0.0f);
-            const Float4 c = lights.ambient[k] +
-                             (front ? lights.specular[k] * Power<6>(d) : lights.diffuse[k] * lit);
+            const Float4 c = lights.ambient[k] + (front ? lights.specular[k] * Power<6>(d)
+                                                        : lights.diffuse[k] * std::max(d, 0.0f));
             accum = Max4(accum, c);
         }
         accum = Min4(accum, Splat4(255.0f)) * FilteredTexel(t, st) *
                 kLayerWeights[std::min(layer, kNoLayer)];
         accum = Min4(accum, Splat4(65025.0f));
-        __m128i v;
-        if constexpr (kind == Translucent::kWeighted)
-            v = _mm_srli_epi32(RoundLanes(accum), 7);
-        else
-            v = _mm_srli_epi32(_mm_mullo_epi32(RoundLanes(accum), RoundLanes(tintHalf)), 15);
+        const __m128i v =
+            _mm_srli_epi32(_mm_mullo_epi32(RoundLanes(accum), RoundLanes(tintHalf)), 15);
         color[x] = AddSaturated(color[x], PackLanes(v));
     }
-}
-
-template <Translucent kind>
-void TranslucentTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint)
-{
-    const LightVectors lights = LoadLights(tg.shade);
-    raster_detail::WalkTriangle(tri, tg.span.region, tint,
-                                [&](const SpanInput& s) { TranslucentSpan<kind>(s, tg, lights); });
 }
 
 }  // namespace
@@ -210,12 +254,15 @@ void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint
 
 void WeightedTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
 {
-    TranslucentTriangle<Translucent::kWeighted>(tri, tg, tint);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { WeightedSpan(s, tg); });
 }
 
 void PeelTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
 {
-    TranslucentTriangle<Translucent::kPeel>(tri, tg, tint);
+    const LightVectors lights = LoadLights(tg.shade);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { PeelSpan(s, tg, lights); });
 }
 
 void KeepNearestLayer(ViewBuffers& b, bool weighted)
