@@ -52,15 +52,23 @@ void SortIntoLayers(float* row, const DepthColumns& c)
     for (int32_t x = c.xl; x < c.xr; ++x) {
         const float z = c.za + c.dz * float(x - c.xa);
         float* s = row + 4 * x;
-        // Insertion into four sorted values: the first stored value deeper than z moves
-        // down with everything behind it.
-        int32_t i = 0;
-        while (i < 4 && !(z < s[i]))
-            ++i;
-        for (int32_t j = 3; j > i; --j)
-            s[j] = s[j - 1];
-        if (i < 4)
-            s[i] = z;
+        // Insertion into four sorted values: the first stored value deeper than z (lane i)
+        // moves down with everything behind it, in one register. The lanes from i on are
+        // those at or after the first where z < s; lane i takes z, the later ones their
+        // left neighbour, and the fifth falls out.
+        const __m128 zz = _mm_set1_ps(z);
+        const __m128 stored = _mm_loadu_ps(s);
+        const __m128 deeper = _mm_cmplt_ps(zz, stored);
+        if (_mm_movemask_ps(deeper) == 0)
+            continue;
+        __m128i from = _mm_castps_si128(deeper);
+        from = _mm_or_si128(from, _mm_slli_si128(from, 4));
+        from = _mm_or_si128(from, _mm_slli_si128(from, 8));
+        const __m128i at = _mm_andnot_si128(_mm_slli_si128(from, 4), from);
+        const __m128 moved = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(stored), 4));
+        _mm_storeu_ps(s, _mm_blendv_ps(stored,
+                                       _mm_blendv_ps(moved, zz, _mm_castsi128_ps(at)),
+                                       _mm_castsi128_ps(from)));
     }
 }
 
