@@ -146,8 +146,9 @@ struct Lanes3 {
 
 inline __m128 LaneDot(const LaneLights& l, int k, const Lanes3& n)
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(__m128(l.dx[k]), n.x), _mm_mul_ps(__m128(l.dy[k]), n.y)),
-                      _mm_mul_ps(__m128(l.dz[k]), n.z));
+    return _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(__m128(l.dx[k]), n.x), _mm_mul_ps(__m128(l.dy[k]), n.y)),
+        _mm_mul_ps(__m128(l.dz[k]), n.z));
 }
 template <int squarings>
 inline __m128 LanePower(__m128 d)
@@ -164,8 +165,8 @@ inline Lanes3 LaneLightingNormal(const Lanes3& a, const Lanes3* p)
     Lanes3 q = a;
     if (p)
         q = {_mm_add_ps(a.x, p->x), _mm_add_ps(a.y, p->y), _mm_add_ps(a.z, p->z)};
-    const __m128 lengthSquared = _mm_add_ps(
-        _mm_add_ps(_mm_mul_ps(q.x, q.x), _mm_mul_ps(q.y, q.y)), _mm_mul_ps(q.z, q.z));
+    const __m128 lengthSquared =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(q.x, q.x), _mm_mul_ps(q.y, q.y)), _mm_mul_ps(q.z, q.z));
     const __m128 r = _mm_rsqrt_ps(lengthSquared);
     const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(lengthSquared, _mm_setzero_ps()),
                                  _mm_cmple_ps(r, _mm_set1_ps(3.0e38f)));
@@ -190,18 +191,20 @@ inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 
     const __m128i iu = _mm_cvtps_epi32(wu), iv = _mm_cvtps_epi32(wv);
     const __m128i mask = _mm_set1_epi32(tg.tex.mask);
     const __m128i row = _mm_set1_epi32(tg.tex.rowBytes / 4);
-    const __m128i i00 = _mm_and_si128(
-        _mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
+    const __m128i i00 =
+        _mm_and_si128(_mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
     const __m128i one = _mm_set1_epi32(1);
     alignas(16) int32_t idx[4][4];
     _mm_store_si128(reinterpret_cast<__m128i*>(idx[0]), i00);
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx[1]), _mm_and_si128(_mm_add_epi32(i00, one), mask));
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx[2]), _mm_and_si128(_mm_add_epi32(i00, row), mask));
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx[1]),
+                    _mm_and_si128(_mm_add_epi32(i00, one), mask));
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx[2]),
+                    _mm_and_si128(_mm_add_epi32(i00, row), mask));
     _mm_store_si128(reinterpret_cast<__m128i*>(idx[3]),
                     _mm_and_si128(_mm_add_epi32(_mm_add_epi32(i00, row), one), mask));
     const uint32_t* tex = tg.texture;
     __m128i texels[4];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         texels[k] = _mm_setr_epi32(int32_t(tex[idx[k][0]]), int32_t(tex[idx[k][1]]),
                                    int32_t(tex[idx[k][2]]), int32_t(tex[idx[k][3]]));
@@ -209,10 +212,10 @@ inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 
     const __m128 gu = _mm_sub_ps(oneF, fu), gv = _mm_sub_ps(oneF, fv);
     const __m128 w[4] = {_mm_mul_ps(gu, gv), _mm_mul_ps(fu, gv), _mm_mul_ps(gu, fv),
                          _mm_mul_ps(fu, fv)};
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
         __m128 sum = _mm_mul_ps(LaneChannel(texels[0], c), w[0]);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int k = 1; k < 4; ++k)
             sum = _mm_add_ps(sum, _mm_mul_ps(LaneChannel(texels[k], c), w[k]));
         out[c] = sum;
@@ -226,8 +229,8 @@ inline __m128i PackLanePixels(const __m128i c[4])
     const __m128i bytes =
         _mm_packus_epi16(_mm_packs_epi32(c[0], c[1]), _mm_packs_epi32(c[2], c[3]));
     // b0 b1 b2 b3 g0 .. r0 .. f0 ..  ->  b0 g0 r0 f0 b1 g1 r1 f1 ..
-    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7,
-                                                  11, 15));
+    return _mm_shuffle_epi8(bytes,
+                            _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
 // Columns x .. x + 3 of a row as floats relative to its unclipped left end x0.
@@ -240,7 +243,7 @@ struct LaneRow {
     __m128 aL[3], da[3], tL[3], dt[3];
     explicit LaneRow(const LitRow& row)
     {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < 3; ++c) {
             aL[c] = _mm_set1_ps(row.aL[c]);
             da[c] = _mm_set1_ps(row.da[c]);

@@ -74,12 +74,12 @@ inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets
         bump = LaneBumps(tg, t.x, t.y, count);
     const Lanes3 n = LaneLightingNormal(lanes.A(columns), bumps ? &bump : nullptr);
     __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < kLightCount; ++k) {
         const __m128 d = LaneDot(l, k, n);
         const __m128 s = LanePower<4>(d);
         const __m128 lit = _mm_max_ps(_mm_setzero_ps(), d);  // std::max(d, 0), lane by lane
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
             const __m128 ambient = __m128(l.ambient[k][c]);
             const __m128 shine = _mm_add_ps(_mm_mul_ps(__m128(l.specular[k][c]), s), ambient);
@@ -89,20 +89,19 @@ inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets
     }
     __m128i v[4];
     if constexpr (kind == LitKind::kGlass) {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < 4; ++c)
             v[c] = _mm_cvtps_epi32(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)));
     } else {
         __m128 texel[4];
         LaneFilteredTexel(t.x, t.y, tg.span, texel);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < 4; ++c)
             v[c] = _mm_srli_epi32(
                 _mm_cvtps_epi32(_mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c])),
                 8);
     }
-    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)),
-                count);
+    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
 }
 
 template <LitKind kind>
@@ -182,11 +181,11 @@ inline __m128i PhongLanes(const Lanes3& n, __m128 shadow, const __m128 scale[4],
 {
     __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     const __m128 signBit = _mm_set1_ps(-0.0f);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int k = 0; k < kLightCount; ++k) {
         const __m128 d = _mm_andnot_ps(signBit, LaneDot(l, k, n));
         const __m128 s = LanePower<4>(d);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
             const __m128 lit =
                 _mm_max_ps(accum[c], _mm_add_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), d),
@@ -195,7 +194,7 @@ inline __m128i PhongLanes(const Lanes3& n, __m128 shadow, const __m128 scale[4],
         }
     }
     __m128i v[4];
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
         const __m128 limited = _mm_min_ps(accum[c], _mm_set1_ps(255.0f));
         v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_mul_ps(limited, scale[c])), 8);
@@ -224,8 +223,8 @@ inline void LightSeenPixel(const LitTargets& tg, const LightVectors& lights, int
 
 // Four pixels x .. x + 3 of row y lit together; the unseen ones keep their colour.
 template <LitKind kind>
-inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l,
-                           int32_t x, int32_t y, size_t base)
+inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l, int32_t x, int32_t y,
+                           size_t base)
 {
     const size_t i = base + size_t(x);
     const __m128i seenFaces = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg.surfaceFace + i));
@@ -236,8 +235,8 @@ inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l,
     __m128 a[4], t[4];
     Transpose(tg.surfaceA + i, a);
     Transpose(tg.surfaceT + i, t);
-    // Unseen pixels hold whatever an earlier frame left: zeros keep them harmless.
-    #pragma GCC unroll 4
+// Unseen pixels hold whatever an earlier frame left: zeros keep them harmless.
+#pragma GCC unroll 4
     for (int c = 0; c < 3; ++c) {
         a[c] = _mm_andnot_ps(unseen, a[c]);
         t[c] = _mm_andnot_ps(unseen, t[c]);
@@ -246,7 +245,7 @@ inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l,
     const bool bumps = tg.bumpStrength != 0.0f;
     if (bumps) {
         Float4 p[4] = {};
-            for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4; ++k)
             if (!(unseenBits >> k & 1))
                 p[k] = Bump(tg, tg.surfaceT[i + size_t(k)]);
         __m128 q[4];
@@ -267,7 +266,7 @@ inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l,
     __m128 scale[4];
     if constexpr (kind == LitKind::kPhong) {
         const __m128i tint = _mm_castps_si128(t[3]);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int c = 0; c < 4; ++c)
             scale[c] = LaneChannel(tint, c);
     } else {
@@ -313,7 +312,7 @@ void FurSurfaceSpan(const SpanInput& s, const LitTargets& tg, const LightVectors
             continue;  // hidden: only the surface seen is lit, once
         const Float4 n = LightingNormal(row.A(x), Float4{});
         Float4 accum{};
-            for (int k = 0; k < kLightCount; ++k) {
+        for (int k = 0; k < kLightCount; ++k) {
             const float d = Dot(lights, k, n);
             const Float4 c = lights.diffuse[k] * d + lights.specular[k] * Power<3>(d);
             accum = Max4(accum, Min4(c, Splat4(255.0f)));
@@ -442,7 +441,7 @@ void SetLitLights(LitTargets& tg, const LightShade* shade)
         tg.lanes.dx[k] = Splat4(shade[k].direction[0]);
         tg.lanes.dy[k] = Splat4(shade[k].direction[1]);
         tg.lanes.dz[k] = Splat4(shade[k].direction[2]);
-            for (int c = 0; c < 4; ++c) {
+        for (int c = 0; c < 4; ++c) {
             tg.lanes.diffuse[k][c] = Splat4(shade[k].diffuse[c]);
             tg.lanes.ambient[k][c] = Splat4(shade[k].ambient[c]);
             tg.lanes.specular[k][c] = Splat4(shade[k].specular[c]);

@@ -66,8 +66,7 @@ void SortIntoLayers(float* row, const DepthColumns& c)
         from = _mm_or_si128(from, _mm_slli_si128(from, 8));
         const __m128i at = _mm_andnot_si128(_mm_slli_si128(from, 4), from);
         const __m128 moved = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(stored), 4));
-        _mm_storeu_ps(s, _mm_blendv_ps(stored,
-                                       _mm_blendv_ps(moved, zz, _mm_castsi128_ps(at)),
+        _mm_storeu_ps(s, _mm_blendv_ps(stored, _mm_blendv_ps(moved, zz, _mm_castsi128_ps(at)),
                                        _mm_castsi128_ps(from)));
     }
 }
@@ -94,8 +93,7 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
     __m128 weight = _mm_set1_ps(kLayerWeights[kNoLayer]), front = _mm_setzero_ps();
 #pragma GCC unroll 4
     for (int32_t i = 3; i >= 0; --i) {
-        const __m128 match =
-            _mm_and_ps(_mm_cmplt_ps(low, layer[i]), _mm_cmple_ps(layer[i], high));
+        const __m128 match = _mm_and_ps(_mm_cmplt_ps(low, layer[i]), _mm_cmple_ps(layer[i], high));
         weight = _mm_blendv_ps(weight, _mm_set1_ps(kLayerWeights[i]), match);
         if (i == 0)
             front = match;
@@ -119,12 +117,11 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
     __m128i v[4];
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        const __m128 lit = _mm_mul_ps(
-            _mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c]), weight);
+        const __m128 lit =
+            _mm_mul_ps(_mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c]), weight);
         v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_min_ps(lit, _mm_set1_ps(65025.0f))), 7);
     }
-    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)),
-                count);
+    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
 }
 
 void WeightedSpan(const SpanInput& s, const LitTargets& tg)
