@@ -99,11 +99,13 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
             front = match;
     }
     const Lanes3 n = LaneLightingNormal(lanes.A(columns), nullptr);
+    // Groups without a front lane (the deeper layers) need no highlight.
+    const bool anyFront = _mm_movemask_ps(front) != 0;
     __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
 #pragma GCC unroll 4
     for (int k = 0; k < kLightCount; ++k) {
         const __m128 d = LaneDot(l, k, n);
-        const __m128 s = LanePower<6>(d);
+        const __m128 s = anyFront ? LanePower<6>(d) : _mm_setzero_ps();
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
             const __m128 shine = _mm_mul_ps(__m128(l.specular[k][c]), s);
