@@ -104,6 +104,32 @@ inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets
     StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
 }
 
+// One pixel of the glass modes, as GlassLanes computes each lane.
+template <LitKind kind>
+inline void GlassPixel(const LitRow& row, const LitTargets& tg, const LightVectors& lights,
+                       uint32_t* color, const float* depth, int32_t x)
+{
+    const Float4 t = row.T(x);
+    const float z = t[2];
+    const Float4 n = LightingNormal(row.A(x), Bump(tg, t));
+    const float nearest = depth[x];
+    const bool front = z - 1.5f < nearest && nearest <= z + 1.5f;
+    Float4 accum{};
+    for (int k = 0; k < kLightCount; ++k) {
+        const float d = Dot(lights, k, n);
+        const Float4 c = front ? lights.specular[k] * Power<4>(d) + lights.ambient[k]
+                               : lights.diffuse[k] * std::max(d, 0.0f) + lights.ambient[k];
+        accum = Max4(accum, c);
+    }
+    accum = Min4(accum, Splat4(255.0f));
+    __m128i v;
+    if constexpr (kind == LitKind::kGlass)
+        v = RoundLanes(accum);
+    else
+        v = _mm_srli_epi32(RoundLanes(accum * FilteredTexel(t, tg.span)), 8);
+    color[x] = AddSaturated(color[x], PackLanes(v));
+}
+
 template <LitKind kind>
 void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights, uint32_t face)
 {
@@ -117,10 +143,14 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
     const uint32_t* seen = tg.surfaceFace + base;
     constexpr bool glass = kind == LitKind::kGlass || kind == LitKind::kGlassTexture;
     if constexpr (glass) {
-        // Four pixels at a time; the row's last one to three through the same lanes.
+        // Four pixels at a time, the row's last three through the same lanes; the last one
+        // or two cost less alone than a group whose other lanes are dropped.
         const LaneRow lanes(row);
-        for (int32_t x = row.xl; x < row.xr; x += 4)
+        int32_t x = row.xl;
+        for (; x + 3 <= row.xr; x += 4)
             GlassLanes<kind>(row, lanes, tg, color, depth, x, std::min(row.xr - x, 4));
+        for (; x < row.xr; ++x)
+            GlassPixel<kind>(row, tg, lights, color, depth, x);
         return;
     }
     // PhongTriangle: only the surface seen is lit, once.
