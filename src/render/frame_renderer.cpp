@@ -358,7 +358,7 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
     t.span.tex = tex.params;
     t.span.bumpMap = frame.maps.bumpMap.data();
     t.height = b.height;
-    t.shade = frame.lights.shade;
+    SetLitLights(t, frame.lights.shade);
     t.bumpStrength = UsesBumps(mode) ? float(std::clamp(frame.settings.rpBumps, 0, 3)) : 0.0f;
     const LightDepthImages* shadows = frame.settings.lightDepthImages;
     if (frame.settings.showRpShadows && shadows && shadows->allocated)
@@ -479,8 +479,11 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
     const Vec3* screen = mesh.screenVertices.data();
     const Vec3* normals = mesh.viewVertexNormals.data();
     const TexCoord* uv = mesh.texCoords.data();
+    // The glass, weighted and fur spans do not read the tint: those walks skip it.
+    const bool tinted = rasterize == VisibleSurfaceTriangle || rasterize == PhongTriangle ||
+                        rasterize == PhongTextureTriangle || rasterize == PeelTriangle;
     const uint32_t* faceChunk =
-        mesh.faceChunk.size() >= mesh.faceCount ? mesh.faceChunk.data() : nullptr;
+        tinted && mesh.faceChunk.size() >= mesh.faceCount ? mesh.faceChunk.data() : nullptr;
     const FaceWalk walk(frame);
     TriangleInput tri;
     for (uint32_t f = 0; f < walk.faceCount; ++f) {
@@ -503,7 +506,7 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
             tri.t[k] =
                 Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
         }
-        rasterize(tri, targets, ChunkTint(faceChunk ? faceChunk[f] : 0), f);
+        rasterize(tri, targets, tinted ? ChunkTint(faceChunk ? faceChunk[f] : 0) : 0, f);
     }
 }
 

@@ -133,6 +133,171 @@ inline bool SetUpLitRow(LitRow& row, const SpanInput& s, int32_t left, int32_t r
     return true;
 }
 
+// ---- Four pixels at once ----
+// The lane forms below light four pixels of a row together, one pixel per lane, with one
+// register per normal component or colour channel. Each lane goes through exactly the
+// operations, in the same order, that the per-pixel helpers above apply to one pixel
+// (_mm_rsqrt_ps gives each lane what _mm_rsqrt_ss gives one value), so a pixel's bytes do
+// not depend on whether it is drawn in a group of four, alone, or by another region.
+
+struct Lanes3 {
+    __m128 x, y, z;
+};
+
+inline __m128 LaneDot(const LaneLights& l, int k, const Lanes3& n)
+{
+    return _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(__m128(l.dx[k]), n.x), _mm_mul_ps(__m128(l.dy[k]), n.y)),
+        _mm_mul_ps(__m128(l.dz[k]), n.z));
+}
+template <int squarings>
+inline __m128 LanePower(__m128 d)
+{
+    for (int i = 0; i < squarings; ++i)
+        d = _mm_mul_ps(d, d);
+    return d;
+}
+
+// LightingNormal per lane; p (the bump slope) may be null for none. (a + 0 has the same
+// squares as a, so skipping the sum changes nothing.)
+inline Lanes3 LaneLightingNormal(const Lanes3& a, const Lanes3* p)
+{
+    Lanes3 q = a;
+    if (p)
+        q = {_mm_add_ps(a.x, p->x), _mm_add_ps(a.y, p->y), _mm_add_ps(a.z, p->z)};
+    const __m128 lengthSquared =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(q.x, q.x), _mm_mul_ps(q.y, q.y)), _mm_mul_ps(q.z, q.z));
+    const __m128 r = _mm_rsqrt_ps(lengthSquared);
+    const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(lengthSquared, _mm_setzero_ps()),
+                                 _mm_cmple_ps(r, _mm_set1_ps(3.0e38f)));
+    return {_mm_and_ps(_mm_mul_ps(a.x, r), ok), _mm_and_ps(_mm_mul_ps(a.y, r), ok),
+            _mm_and_ps(_mm_mul_ps(a.z, r), ok)};
+}
+
+// Byte `channel` of four pixels as floats.
+inline __m128 LaneChannel(__m128i pixels, int channel)
+{
+    return _mm_cvtepi32_ps(
+        _mm_and_si128(_mm_srl_epi32(pixels, _mm_cvtsi32_si128(8 * channel)), _mm_set1_epi32(0xFF)));
+}
+
+// FilteredTexel per lane: the four channels of the filtered texels at (u, v).
+inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 out[4])
+{
+    const __m128 last = _mm_set1_ps(float(tg.tex.rowBytes / 4 - 1));
+    const __m128 cu = _mm_min_ps(u, last), cv = _mm_min_ps(v, last);
+    const __m128 wu = _mm_floor_ps(cu), wv = _mm_floor_ps(cv);
+    const __m128 fu = _mm_sub_ps(cu, wu), fv = _mm_sub_ps(cv, wv);
+    const __m128i iu = _mm_cvtps_epi32(wu), iv = _mm_cvtps_epi32(wv);
+    const __m128i mask = _mm_set1_epi32(tg.tex.mask);
+    const __m128i row = _mm_set1_epi32(tg.tex.rowBytes / 4);
+    const __m128i i00 =
+        _mm_and_si128(_mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
+    const __m128i one = _mm_set1_epi32(1);
+    alignas(16) int32_t idx[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx[0]), i00);
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx[1]),
+                    _mm_and_si128(_mm_add_epi32(i00, one), mask));
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx[2]),
+                    _mm_and_si128(_mm_add_epi32(i00, row), mask));
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx[3]),
+                    _mm_and_si128(_mm_add_epi32(_mm_add_epi32(i00, row), one), mask));
+    const uint32_t* tex = tg.texture;
+    __m128i texels[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        texels[k] = _mm_setr_epi32(int32_t(tex[idx[k][0]]), int32_t(tex[idx[k][1]]),
+                                   int32_t(tex[idx[k][2]]), int32_t(tex[idx[k][3]]));
+    const __m128 oneF = _mm_set1_ps(1.0f);
+    const __m128 gu = _mm_sub_ps(oneF, fu), gv = _mm_sub_ps(oneF, fv);
+    const __m128 w[4] = {_mm_mul_ps(gu, gv), _mm_mul_ps(fu, gv), _mm_mul_ps(gu, fv),
+                         _mm_mul_ps(fu, fv)};
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        __m128 sum = _mm_mul_ps(LaneChannel(texels[0], c), w[0]);
+#pragma GCC unroll 4
+        for (int k = 1; k < 4; ++k)
+            sum = _mm_add_ps(sum, _mm_mul_ps(LaneChannel(texels[k], c), w[k]));
+        out[c] = sum;
+    }
+}
+
+// Four pixels from their rounded channel lanes: each value saturated to a byte as PackLanes
+// does (signed to 16 bits, then unsigned to 8).
+inline __m128i PackLanePixels(const __m128i c[4])
+{
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(c[0], c[1]), _mm_packs_epi32(c[2], c[3]));
+    // b0 b1 b2 b3 g0 .. r0 .. f0 ..  ->  b0 g0 r0 f0 b1 g1 r1 f1 ..
+    return _mm_shuffle_epi8(bytes,
+                            _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+
+// Columns x .. x + 3 of a row as floats relative to its unclipped left end x0.
+inline __m128 LaneColumns(int32_t x, int32_t x0)
+{
+    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x - x0), _mm_setr_epi32(0, 1, 2, 3)));
+}
+// A row's values splatted: component c at the lanes' columns is left[c] + step[c] * column.
+struct LaneRow {
+    __m128 aL[3], da[3], tL[3], dt[3];
+    explicit LaneRow(const LitRow& row)
+    {
+#pragma GCC unroll 4
+        for (int c = 0; c < 3; ++c) {
+            aL[c] = _mm_set1_ps(row.aL[c]);
+            da[c] = _mm_set1_ps(row.da[c]);
+            tL[c] = _mm_set1_ps(row.tL[c]);
+            dt[c] = _mm_set1_ps(row.dt[c]);
+        }
+    }
+    Lanes3 A(__m128 columns) const
+    {
+        return {_mm_add_ps(aL[0], _mm_mul_ps(da[0], columns)),
+                _mm_add_ps(aL[1], _mm_mul_ps(da[1], columns)),
+                _mm_add_ps(aL[2], _mm_mul_ps(da[2], columns))};
+    }
+    Lanes3 T(__m128 columns) const
+    {
+        return {_mm_add_ps(tL[0], _mm_mul_ps(dt[0], columns)),
+                _mm_add_ps(tL[1], _mm_mul_ps(dt[1], columns)),
+                _mm_add_ps(tL[2], _mm_mul_ps(dt[2], columns))};
+    }
+};
+
+// count (1 to 4) pixels or floats from p into the low lanes, the others 0; and back. The
+// pixels past a row's end belong to the next face or another worker's region, so they are
+// neither read nor written.
+inline __m128i LoadPixels(const uint32_t* p, int32_t count)
+{
+    if (count == 4)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    alignas(16) uint32_t b[4] = {};
+    for (int32_t i = 0; i < count; ++i)
+        b[i] = p[i];
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+}
+inline __m128 LoadFloats(const float* p, int32_t count)
+{
+    if (count == 4)
+        return _mm_loadu_ps(p);
+    alignas(16) float b[4] = {};
+    for (int32_t i = 0; i < count; ++i)
+        b[i] = p[i];
+    return _mm_load_ps(b);
+}
+inline void StorePixels(uint32_t* p, __m128i v, int32_t count)
+{
+    if (count == 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+    alignas(16) uint32_t b[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), v);
+    for (int32_t i = 0; i < count; ++i)
+        p[i] = b[i];
+}
+
 // The weight of a fragment by its layer (its depth's rank among the pixel's fragments),
 // indexed by min(layer, 6). A fragment that matches no stored layer takes the last.
 inline constexpr float kLayerWeights[7] = {1.1f, 0.65f, 0.45f, 0.30f, 0.23f, 0.20f, 0.10f};

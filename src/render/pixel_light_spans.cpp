@@ -42,6 +42,94 @@ inline uint32_t PhongPixel(Float4 a, Float4 t, Float4 tint, int32_t x, int32_t y
     return PackLanes(_mm_srli_epi32(RoundLanes(accum), 8));
 }
 
+// The bump slopes of `count` lanes at (u, v), zero in the others.
+inline Lanes3 LaneBumps(const LitTargets& tg, __m128 u, __m128 v, int32_t count)
+{
+    alignas(16) float uu[4], vv[4];
+    _mm_store_ps(uu, u);
+    _mm_store_ps(vv, v);
+    Float4 p[4] = {};
+    for (int32_t k = 0; k < count; ++k)
+        p[k] = Bump(tg, Float4{uu[k], vv[k], 0.0f, 0.0f});
+    __m128 r0 = __m128(p[0]), r1 = __m128(p[1]), r2 = __m128(p[2]), r3 = __m128(p[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return {r0, r1, r2};
+}
+
+// The glass modes' span body for `count` (1 to 4) pixels from column x.
+template <LitKind kind>
+inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets& tg,
+                       uint32_t* color, const float* depth, int32_t x, int32_t count)
+{
+    const LaneLights& l = tg.lanes;
+    const __m128 columns = LaneColumns(x, row.x0);
+    const Lanes3 t = lanes.T(columns);
+    const __m128 nearest = LoadFloats(depth + x, count);
+    const __m128 tolerance = _mm_set1_ps(1.5f);
+    const __m128 front = _mm_and_ps(_mm_cmplt_ps(_mm_sub_ps(t.z, tolerance), nearest),
+                                    _mm_cmple_ps(nearest, _mm_add_ps(t.z, tolerance)));
+    Lanes3 bump{};
+    const bool bumps = tg.bumpStrength != 0.0f;
+    if (bumps)
+        bump = LaneBumps(tg, t.x, t.y, count);
+    const Lanes3 n = LaneLightingNormal(lanes.A(columns), bumps ? &bump : nullptr);
+    __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = LaneDot(l, k, n);
+        const __m128 s = LanePower<4>(d);
+        const __m128 lit = _mm_max_ps(_mm_setzero_ps(), d);  // std::max(d, 0), lane by lane
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m128 ambient = __m128(l.ambient[k][c]);
+            const __m128 shine = _mm_add_ps(_mm_mul_ps(__m128(l.specular[k][c]), s), ambient);
+            const __m128 diffuse = _mm_add_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), lit), ambient);
+            accum[c] = _mm_max_ps(accum[c], _mm_blendv_ps(diffuse, shine, front));
+        }
+    }
+    __m128i v[4];
+    if constexpr (kind == LitKind::kGlass) {
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            v[c] = _mm_cvtps_epi32(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)));
+    } else {
+        __m128 texel[4];
+        LaneFilteredTexel(t.x, t.y, tg.span, texel);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            v[c] = _mm_srli_epi32(
+                _mm_cvtps_epi32(_mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c])),
+                8);
+    }
+    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
+}
+
+// One pixel of the glass modes, as GlassLanes computes each lane.
+template <LitKind kind>
+inline void GlassPixel(const LitRow& row, const LitTargets& tg, const LightVectors& lights,
+                       uint32_t* color, const float* depth, int32_t x)
+{
+    const Float4 t = row.T(x);
+    const float z = t[2];
+    const Float4 n = LightingNormal(row.A(x), Bump(tg, t));
+    const float nearest = depth[x];
+    const bool front = z - 1.5f < nearest && nearest <= z + 1.5f;
+    Float4 accum{};
+    for (int k = 0; k < kLightCount; ++k) {
+        const float d = Dot(lights, k, n);
+        const Float4 c = front ? lights.specular[k] * Power<4>(d) + lights.ambient[k]
+                               : lights.diffuse[k] * std::max(d, 0.0f) + lights.ambient[k];
+        accum = Max4(accum, c);
+    }
+    accum = Min4(accum, Splat4(255.0f));
+    __m128i v;
+    if constexpr (kind == LitKind::kGlass)
+        v = RoundLanes(accum);
+    else
+        v = _mm_srli_epi32(RoundLanes(accum * FilteredTexel(t, tg.span)), 8);
+    color[x] = AddSaturated(color[x], PackLanes(v));
+}
+
 template <LitKind kind>
 void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights, uint32_t face)
 {
@@ -53,38 +141,23 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
     uint32_t* color = st.color + base;
     float* depth = st.depth + base;
     const uint32_t* seen = tg.surfaceFace + base;
-    const Float4 tint = ByteChannels(s.tint);
-    for (int32_t x = row.xl; x < row.xr; ++x) {
-        const Float4 t = row.T(x);
-        const float z = t[2];
-        constexpr bool glass = kind == LitKind::kGlass || kind == LitKind::kGlassTexture;
-        if constexpr (!glass) {
-            if (seen[x] != face)
-                continue;  // hidden: only the surface seen is lit, once
-        }
-        if constexpr (!glass) {
-            color[x] = PhongPixel<kind>(row.A(x), t, tint, x, s.y, tg, lights);
-        } else {
-            const Float4 p = Bump(tg, t);
-            const Float4 n = LightingNormal(row.A(x), p);
-            Float4 accum{};
-            const float nearest = depth[x];
-            const bool front = z - 1.5f < nearest && nearest <= z + 1.5f;
-            for (int k = 0; k < kLightCount; ++k) {
-                const float d = Dot(lights, k, n);
-                const Float4 c = front ? lights.specular[k] * Power<4>(d) + lights.ambient[k]
-                                       : lights.diffuse[k] * std::max(d, 0.0f) + lights.ambient[k];
-                accum = Max4(accum, c);
-            }
-            accum = Min4(accum, Splat4(255.0f));
-            __m128i v;
-            if constexpr (kind == LitKind::kGlass)
-                v = RoundLanes(accum);
-            else
-                v = _mm_srli_epi32(RoundLanes(accum * FilteredTexel(t, st)), 8);
-            color[x] = AddSaturated(color[x], PackLanes(v));
-        }
+    constexpr bool glass = kind == LitKind::kGlass || kind == LitKind::kGlassTexture;
+    if constexpr (glass) {
+        // Four pixels at a time, the row's last three through the same lanes; the last one
+        // or two cost less alone than a group whose other lanes are dropped.
+        const LaneRow lanes(row);
+        int32_t x = row.xl;
+        for (; x + 3 <= row.xr; x += 4)
+            GlassLanes<kind>(row, lanes, tg, color, depth, x, std::min(row.xr - x, 4));
+        for (; x < row.xr; ++x)
+            GlassPixel<kind>(row, tg, lights, color, depth, x);
+        return;
     }
+    // PhongTriangle: only the surface seen is lit, once.
+    const Float4 tint = ByteChannels(s.tint);
+    for (int32_t x = row.xl; x < row.xr; ++x)
+        if (seen[x] == face)
+            color[x] = PhongPixel<kind>(row.A(x), row.T(x), tint, x, s.y, tg, lights);
 }
 
 template <LitKind kind>
@@ -131,6 +204,111 @@ void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
     }
 }
 
+// PhongPixel's light of four pixels with the normals n: the lanes in `shadow` take nothing
+// from light 0; `scale` is the tint or the texel, per channel.
+inline __m128i PhongLanes(const Lanes3& n, __m128 shadow, const __m128 scale[4],
+                          const LaneLights& l)
+{
+    __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = _mm_andnot_ps(signBit, LaneDot(l, k, n));
+        const __m128 s = LanePower<4>(d);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m128 lit =
+                _mm_max_ps(accum[c], _mm_add_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), d),
+                                                _mm_mul_ps(__m128(l.specular[k][c]), s)));
+            accum[c] = k == 0 ? _mm_blendv_ps(lit, accum[c], shadow) : lit;
+        }
+    }
+    __m128i v[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        const __m128 limited = _mm_min_ps(accum[c], _mm_set1_ps(255.0f));
+        v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_mul_ps(limited, scale[c])), 8);
+    }
+    return PackLanePixels(v);
+}
+
+// Four AoS vectors as lanes: component c of vector i goes to lane i of out[c].
+inline void Transpose(const Float4* v, __m128 out[4])
+{
+    __m128 r0 = __m128(v[0]), r1 = __m128(v[1]), r2 = __m128(v[2]), r3 = __m128(v[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
+}
+
+template <LitKind kind>
+inline void LightSeenPixel(const LitTargets& tg, const LightVectors& lights, int32_t x, int32_t y,
+                           size_t base)
+{
+    Float4 t = tg.surfaceT[base + size_t(x)];
+    const Float4 tint = ByteChannels(std::bit_cast<uint32_t>(t[3]));
+    t[3] = 0.0f;
+    tg.span.color[base + size_t(x)] =
+        PhongPixel<kind>(tg.surfaceA[base + size_t(x)], t, tint, x, y, tg, lights);
+}
+
+// Four pixels x .. x + 3 of row y lit together; the unseen ones keep their colour.
+template <LitKind kind>
+inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l, int32_t x, int32_t y,
+                           size_t base)
+{
+    const size_t i = base + size_t(x);
+    const __m128i seenFaces = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tg.surfaceFace + i));
+    const __m128 unseen = _mm_castsi128_ps(_mm_cmpeq_epi32(seenFaces, _mm_set1_epi32(-1)));
+    const int32_t unseenBits = _mm_movemask_ps(unseen);
+    if (unseenBits == 0xF)
+        return;
+    __m128 a[4], t[4];
+    Transpose(tg.surfaceA + i, a);
+    Transpose(tg.surfaceT + i, t);
+// Unseen pixels hold whatever an earlier frame left: zeros keep them harmless.
+#pragma GCC unroll 4
+    for (int c = 0; c < 3; ++c) {
+        a[c] = _mm_andnot_ps(unseen, a[c]);
+        t[c] = _mm_andnot_ps(unseen, t[c]);
+    }
+    Lanes3 bump{};
+    const bool bumps = tg.bumpStrength != 0.0f;
+    if (bumps) {
+        Float4 p[4] = {};
+        for (int k = 0; k < 4; ++k)
+            if (!(unseenBits >> k & 1))
+                p[k] = Bump(tg, tg.surfaceT[i + size_t(k)]);
+        __m128 q[4];
+        Transpose(p, q);
+        bump = {q[0], q[1], q[2]};
+    }
+    const Lanes3 n = LaneLightingNormal({a[0], a[1], a[2]}, bumps ? &bump : nullptr);
+    __m128 shadow = _mm_setzero_ps();
+    if (tg.lightShadow) {
+        alignas(16) float z[4];
+        _mm_store_ps(z, t[2]);
+        alignas(16) int32_t in[4] = {};
+        for (int32_t k = 0; k < 4; ++k)
+            if (!(unseenBits >> k & 1))
+                in[k] = InLightShadow(*tg.lightShadow, float(x + k), float(y), z[k]) ? -1 : 0;
+        shadow = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(in)));
+    }
+    __m128 scale[4];
+    if constexpr (kind == LitKind::kPhong) {
+        const __m128i tint = _mm_castps_si128(t[3]);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            scale[c] = LaneChannel(tint, c);
+    } else {
+        LaneFilteredTexel(t[0], t[1], tg.span, scale);
+    }
+    uint32_t* color = tg.span.color + i;
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color));
+    const __m128i lit = PhongLanes(n, shadow, scale, l);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(color),
+                     _mm_blendv_epi8(lit, old, _mm_castps_si128(unseen)));
+}
+
 template <LitKind kind>
 void LightSeenRegion(const LitTargets& tg)
 {
@@ -138,18 +316,14 @@ void LightSeenRegion(const LitTargets& tg)
     const ScreenRegion& r = tg.span.region;
     for (int32_t y = r.y0; y < r.y1; ++y) {
         const size_t base = size_t(y) * size_t(tg.span.width);
-        uint32_t* color = tg.span.color + base;
         const uint32_t* seen = tg.surfaceFace + base;
-        const Float4* surfaceA = tg.surfaceA + base;
-        const Float4* surfaceT = tg.surfaceT + base;
-        for (int32_t x = r.x0; x < r.x1; ++x) {
-            if (seen[x] == 0xFFFFFFFFu)
-                continue;
-            Float4 t = surfaceT[x];
-            const Float4 tint = ByteChannels(std::bit_cast<uint32_t>(t[3]));
-            t[3] = 0.0f;
-            color[x] = PhongPixel<kind>(surfaceA[x], t, tint, x, y, tg, lights);
-        }
+        int32_t x = r.x0;
+        // The region is this worker's alone, so whole groups may be loaded and stored.
+        for (; x + 4 <= r.x1; x += 4)
+            LightSeenLanes<kind>(tg, tg.lanes, x, y, base);
+        for (; x < r.x1; ++x)
+            if (seen[x] != 0xFFFFFFFFu)
+                LightSeenPixel<kind>(tg, lights, x, y, base);
     }
 }
 
@@ -287,6 +461,21 @@ void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uin
         const float z = za + dz * float(x - xa);
         if (z < target[x])
             target[x] = z;
+    }
+}
+
+void SetLitLights(LitTargets& tg, const LightShade* shade)
+{
+    tg.shade = shade;
+    for (int k = 0; k < kLightCount; ++k) {
+        tg.lanes.dx[k] = Splat4(shade[k].direction[0]);
+        tg.lanes.dy[k] = Splat4(shade[k].direction[1]);
+        tg.lanes.dz[k] = Splat4(shade[k].direction[2]);
+        for (int c = 0; c < 4; ++c) {
+            tg.lanes.diffuse[k][c] = Splat4(shade[k].diffuse[c]);
+            tg.lanes.ambient[k][c] = Splat4(shade[k].ambient[c]);
+            tg.lanes.specular[k][c] = Splat4(shade[k].specular[c]);
+        }
     }
 }
 

@@ -12,15 +12,23 @@
 #include <cstdint>
 
 #include "render/raster.h"
+#include "texture/lights.h"
 
-struct LightShade;
 struct LightDepthImage;
+
+// The lights as the spans read them four pixels at a time: every component and channel
+// repeated in the four lanes (SetLitLights).
+struct LaneLights {
+    Float4 dx[kLightCount], dy[kLightCount], dz[kLightCount];
+    Float4 diffuse[kLightCount][4], ambient[kLightCount][4], specular[kLightCount][4];
+};
 
 // Everything the lit spans read besides their row.
 struct LitTargets {
     SpanTargets span;  // colour, depth, width, the worker's region, the texture
     int32_t height = 0;
     const LightShade* shade = nullptr;  // kLightCount records
+    LaneLights lanes{};                 // made from shade by SetLitLights
     // The factor on BumpPerturbation: 0 while "display RP bumps" is off (never in fur).
     float bumpStrength = 0.0f;
     // "show RP shadows": light 0's shadow map (render/shadows.h), null when there is none.
@@ -41,6 +49,9 @@ struct LitTargets {
     const uint32_t* layerStart = nullptr;
     const float* layerPool = nullptr;
 };
+
+// Sets targets.shade and the lanes made from it, once per region rather than per face.
+void SetLitLights(LitTargets& targets, const LightShade* shade);
 
 // A walker with a lit span built in; face is the face's number (fur only).
 using LitRasterizer = void (*)(const TriangleInput& triangle, const LitTargets& targets,

@@ -52,22 +52,94 @@ void SortIntoLayers(float* row, const DepthColumns& c)
     for (int32_t x = c.xl; x < c.xr; ++x) {
         const float z = c.za + c.dz * float(x - c.xa);
         float* s = row + 4 * x;
-        // Insertion into four sorted values: the first stored value deeper than z moves
-        // down with everything behind it.
-        int32_t i = 0;
-        while (i < 4 && !(z < s[i]))
-            ++i;
-        for (int32_t j = 3; j > i; --j)
-            s[j] = s[j - 1];
-        if (i < 4)
-            s[i] = z;
+        // Insertion into four sorted values: the first stored value deeper than z (lane i)
+        // moves down with everything behind it, in one register. The lanes from i on are
+        // those at or after the first where z < s; lane i takes z, the later ones their
+        // left neighbour, and the fifth falls out.
+        const __m128 zz = _mm_set1_ps(z);
+        const __m128 stored = _mm_loadu_ps(s);
+        const __m128 deeper = _mm_cmplt_ps(zz, stored);
+        if (_mm_movemask_ps(deeper) == 0)
+            continue;
+        __m128i from = _mm_castps_si128(deeper);
+        from = _mm_or_si128(from, _mm_slli_si128(from, 4));
+        from = _mm_or_si128(from, _mm_slli_si128(from, 8));
+        const __m128i at = _mm_andnot_si128(_mm_slli_si128(from, 4), from);
+        const __m128 moved = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(stored), 4));
+        _mm_storeu_ps(s, _mm_blendv_ps(stored, _mm_blendv_ps(moved, zz, _mm_castsi128_ps(at)),
+                                       _mm_castsi128_ps(from)));
     }
 }
 
-enum class Translucent { kWeighted, kPeel };
+// "Weighted transparency" for `count` (1 to 4) pixels from column x of a row, each lane as
+// the per-pixel form computes one pixel: its layer among the pixel's four nearest depths,
+// its light, the filtered texel and the layer's weight.
+inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTargets& tg,
+                          uint32_t* color, const float* depth4, int32_t x, int32_t count)
+{
+    const LaneLights& l = tg.lanes;
+    const __m128 columns = LaneColumns(x, row.x0);
+    const Lanes3 t = lanes.T(columns);
+    // The pixels' four depths as lanes, nearest first (zeros past the row's end: the next
+    // face's pixels are neither read nor written).
+    __m128 layer[4];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < 4; ++k)
+        layer[k] = k < count ? _mm_loadu_ps(depth4 + 4 * (x + k)) : _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(layer[0], layer[1], layer[2], layer[3]);
+    const __m128 tolerance = _mm_set1_ps(0.13f);
+    const __m128 low = _mm_sub_ps(t.z, tolerance), high = _mm_add_ps(t.z, tolerance);
+    // MatchLayer's first match: the nearer layers' weights go in last.
+    __m128 weight = _mm_set1_ps(kLayerWeights[kNoLayer]), front = _mm_setzero_ps();
+#pragma GCC unroll 4
+    for (int32_t i = 3; i >= 0; --i) {
+        const __m128 match = _mm_and_ps(_mm_cmplt_ps(low, layer[i]), _mm_cmple_ps(layer[i], high));
+        weight = _mm_blendv_ps(weight, _mm_set1_ps(kLayerWeights[i]), match);
+        if (i == 0)
+            front = match;
+    }
+    const Lanes3 n = LaneLightingNormal(lanes.A(columns), nullptr);
+    // Groups without a front lane (the deeper layers) need no highlight.
+    const bool anyFront = _mm_movemask_ps(front) != 0;
+    __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = LaneDot(l, k, n);
+        const __m128 s = anyFront ? LanePower<6>(d) : _mm_setzero_ps();
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m128 shine = _mm_mul_ps(__m128(l.specular[k][c]), s);
+            const __m128 diffuse = _mm_mul_ps(__m128(l.diffuse[k][c]), d);
+            accum[c] = _mm_max_ps(accum[c], _mm_add_ps(__m128(l.ambient[k][c]),
+                                                       _mm_blendv_ps(diffuse, shine, front)));
+        }
+    }
+    __m128 texel[4];
+    LaneFilteredTexel(t.x, t.y, tg.span, texel);
+    __m128i v[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        const __m128 lit =
+            _mm_mul_ps(_mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c]), weight);
+        v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_min_ps(lit, _mm_set1_ps(65025.0f))), 7);
+    }
+    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
+}
 
-template <Translucent kind>
-void TranslucentSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
+void WeightedSpan(const SpanInput& s, const LitTargets& tg)
+{
+    const SpanTargets& st = tg.span;
+    LitRow row;
+    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
+        return;
+    const size_t base = size_t(s.y) * size_t(st.width);
+    const LaneRow lanes(row);
+    for (int32_t x = row.xl; x < row.xr; x += 4)
+        WeightedLanes(row, lanes, tg, st.color + base, st.depth + 4 * base, x,
+                      std::min(row.xr - x, 4));
+}
+
+void PeelSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
 {
     const SpanTargets& st = tg.span;
     LitRow row;
@@ -79,48 +151,27 @@ void TranslucentSpan(const SpanInput& s, const LitTargets& tg, const LightVector
     for (int32_t x = row.xl; x < row.xr; ++x) {
         const Float4 t = row.T(x);
         const float z = t[2];
-        int32_t layer;
-        if constexpr (kind == Translucent::kWeighted) {
-            layer = MatchLayer(st.depth + 4 * (base + size_t(x)), 4, z, 0.13f);
-        } else {
-            const uint8_t count = tg.layerCount[base + size_t(x)];
-            if (count == 0)
-                continue;
-            layer = MatchLayer(tg.layerPool + tg.layerStart[base + size_t(x)],
-                               std::min<int32_t>(count, 8), z, 1.1f);
-        }
+        const uint8_t count = tg.layerCount[base + size_t(x)];
+        if (count == 0)
+            continue;
+        const int32_t layer = MatchLayer(tg.layerPool + tg.layerStart[base + size_t(x)],
+                                         std::min<int32_t>(count, 8), z, 1.1f);
         const bool front = layer == 0;
         const Float4 n = LightingNormal(row.A(x), Float4{});
         Float4 accum{};
         for (int k = 0; k < kLightCount; ++k) {
             const float d = Dot(lights, k, n);
-            float lit;
-            if constexpr (kind == Translucent::kWeighted)
-                lit = d;
-            else
-                lit = std::max(d, 0.0f);
-            const Float4 c = lights.ambient[k] +
-                             (front ? lights.specular[k] * Power<6>(d) : lights.diffuse[k] * lit);
+            const Float4 c = lights.ambient[k] + (front ? lights.specular[k] * Power<6>(d)
+                                                        : lights.diffuse[k] * std::max(d, 0.0f));
             accum = Max4(accum, c);
         }
         accum = Min4(accum, Splat4(255.0f)) * FilteredTexel(t, st) *
                 kLayerWeights[std::min(layer, kNoLayer)];
         accum = Min4(accum, Splat4(65025.0f));
-        __m128i v;
-        if constexpr (kind == Translucent::kWeighted)
-            v = _mm_srli_epi32(RoundLanes(accum), 7);
-        else
-            v = _mm_srli_epi32(_mm_mullo_epi32(RoundLanes(accum), RoundLanes(tintHalf)), 15);
+        const __m128i v =
+            _mm_srli_epi32(_mm_mullo_epi32(RoundLanes(accum), RoundLanes(tintHalf)), 15);
         color[x] = AddSaturated(color[x], PackLanes(v));
     }
-}
-
-template <Translucent kind>
-void TranslucentTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint)
-{
-    const LightVectors lights = LoadLights(tg.shade);
-    raster_detail::WalkTriangle(tri, tg.span.region, tint,
-                                [&](const SpanInput& s) { TranslucentSpan<kind>(s, tg, lights); });
 }
 
 }  // namespace
@@ -210,12 +261,15 @@ void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint
 
 void WeightedTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
 {
-    TranslucentTriangle<Translucent::kWeighted>(tri, tg, tint);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { WeightedSpan(s, tg); });
 }
 
 void PeelTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
 {
-    TranslucentTriangle<Translucent::kPeel>(tri, tg, tint);
+    const LightVectors lights = LoadLights(tg.shade);
+    raster_detail::WalkTriangle(tri, tg.span.region, tint,
+                                [&](const SpanInput& s) { PeelSpan(s, tg, lights); });
 }
 
 void KeepNearestLayer(ViewBuffers& b, bool weighted)

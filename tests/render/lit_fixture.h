@@ -41,7 +41,7 @@ struct LitView {
         t.span.bumpMap = bumpMap.data();
         t.surfaceFace = seen.data();
         t.height = kHeight;
-        t.shade = shade;
+        SetLitLights(t, shade);
         return t;
     }
 };

@@ -1,0 +1,162 @@
+// The lit modes draw four pixels at a time (one per lane) and the last one to three of a
+// row through the same lanes or alone: a pixel's bytes must not depend on which of these
+// it falls in, nor on where its region starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "render/pixel_light_spans.h"
+#include "render/spans.h"
+#include "render/transparency.h"
+#include "render/view_buffers.h"
+#include "texture/lights.h"
+
+namespace {
+
+constexpr int32_t kW = 24, kH = 9;
+
+// Two overlapping faces whose left edges run down column 0, so that every row starts at the
+// region's left end and is cut into groups differently as that end moves; rows of every
+// length give tails of every size. Normals, texture positions and depths vary everywhere.
+std::vector<TriangleInput> Faces()
+{
+    TriangleInput a;
+    a.p[0] = {0, 0}, a.p[1] = {kW, 1}, a.p[2] = {0, kH};
+    a.a[0] = Float4{0.3f, 0.2f, -0.9f, 0}, a.a[1] = Float4{-0.6f, 0.1f, -0.7f, 0};
+    a.a[2] = Float4{0.1f, -0.5f, 0.8f, 0};
+    a.t[0] = Float4{3.7f, 500.2f, 4.0f, 0}, a.t[1] = Float4{40.1f, 7.3f, 9.0f, 0};
+    a.t[2] = Float4{511.6f, 30.9f, 6.0f, 0};
+    TriangleInput b = a;
+    b.p[1] = {kW - 3, kH}, b.p[2] = {0, kH};
+    b.a[1] = Float4{0.7f, 0.7f, 0.1f, 0};
+    b.t[0][2] = 4.5f, b.t[1][2] = 3.0f, b.t[2][2] = 12.0f;
+    return {a, b};
+}
+
+// The start-up lights (light 0's specular lights the fourth byte too), made once.
+const Lights& StartLights()
+{
+    static const Lights lights = [] {
+        Lights l;
+        InitLights(l);
+        return l;
+    }();
+    return lights;
+}
+
+struct View {
+    std::vector<uint32_t> color = std::vector<uint32_t>(kW * kH, 0x10203040u);
+    std::vector<float> depth = std::vector<float>(4 * kW * kH, kFarDepth);
+    std::vector<uint32_t> seen = std::vector<uint32_t>(kW * kH, 0xFFFFFFFFu);
+    std::vector<Float4> surfaceA = std::vector<Float4>(kW * kH);
+    std::vector<Float4> surfaceT = std::vector<Float4>(kW * kH);
+    std::vector<uint32_t> texture = std::vector<uint32_t>(512 * 512);
+    std::vector<uint8_t> bumps = std::vector<uint8_t>(512 * 512);
+
+    View()
+    {
+        for (size_t i = 0; i < texture.size(); ++i) {
+            texture[i] = uint32_t(i * 2654435761u);
+            bumps[i] = uint8_t(i * 40503u >> 7);
+        }
+    }
+    LitTargets Targets(int32_t left)
+    {
+        LitTargets t;
+        t.span.color = color.data();
+        t.span.depth = depth.data();
+        t.span.width = kW;
+        t.span.region = {0, kH, left, kW};
+        t.span.texture = texture.data();
+        t.span.tex = kTextureParams;
+        t.span.bumpMap = bumps.data();
+        t.height = kH;
+        t.bumpStrength = 2.0f;
+        t.surfaceFace = seen.data();
+        SetLitLights(t, StartLights().shade);
+        return t;
+    }
+};
+
+enum class Kind { kPhong, kPhongTexture, kPhongByFace, kGlass, kGlassTexture, kWeighted };
+
+// The colours of the view drawn in `kind` by a region starting at column `left`.
+std::vector<uint32_t> Draw(Kind kind, int32_t left)
+{
+    View v;
+    LitTargets t = v.Targets(left);
+    const std::vector<TriangleInput> faces = Faces();
+    const auto prepass = [&](DepthSpanRoutine span, const void* data) {
+        for (const TriangleInput& f : faces) {
+            const float z[3] = {f.t[0][2], f.t[1][2], f.t[2][2]};
+            RasterizeDepthTriangle(f.p, z, span, 0, data);
+        }
+    };
+    const auto draw = [&](LitRasterizer rasterize) {
+        for (uint32_t i = 0; i < faces.size(); ++i)
+            rasterize(faces[i], t, 0x80FF40C0u + i, i);
+    };
+    switch (kind) {
+    case Kind::kPhong:
+    case Kind::kPhongTexture:
+        t.surfaceA = v.surfaceA.data();
+        t.surfaceT = v.surfaceT.data();
+        draw(VisibleSurfaceTriangle);
+        LightSeenSurface(t, kind == Kind::kPhongTexture);
+        break;
+    case Kind::kPhongByFace:
+        // The per-pixel lighting of each face where it is seen, as LightSeenSurface must give.
+        draw(VisibleSurfaceTriangle);
+        draw(PhongTriangle);
+        break;
+    case Kind::kGlass:
+    case Kind::kGlassTexture: {
+        const DepthMinSpanData data{v.depth.data(), kW, t.span.region};
+        prepass(NearestDepthSpan, &data);
+        draw(kind == Kind::kGlass ? GlassTriangle : GlassTextureTriangle);
+        break;
+    }
+    case Kind::kWeighted: {
+        t.bumpStrength = 0.0f;
+        const LayerSortRegionData data{v.depth.data(), kW, t.span.region};
+        prepass(LayerSortRegionSpan, &data);
+        draw(WeightedTriangle);
+        break;
+    }
+    }
+    return v.color;
+}
+
+}  // namespace
+
+TEST(LitLanes, APixelGetsTheSameBytesWhereverItsGroupOfFourStarts)
+{
+    const struct {
+        const char* what;
+        Kind kind;
+    } cases[] = {{"phong", Kind::kPhong},
+                 {"phong texture", Kind::kPhongTexture},
+                 {"glass", Kind::kGlass},
+                 {"glass texture", Kind::kGlassTexture},
+                 {"weighted", Kind::kWeighted}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> whole = Draw(c.kind, 0);
+        EXPECT_GT(std::count(whole.begin(), whole.end(), 0x10203040u), 0) << "not covered";
+        EXPECT_LT(std::count(whole.begin(), whole.end(), 0x10203040u), kW * kH / 2);
+        for (int32_t left = 1; left <= 3; ++left) {
+            const std::vector<uint32_t> part = Draw(c.kind, left);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 3; x < kW; ++x)
+                    ASSERT_EQ(part[y * kW + x], whole[y * kW + x])
+                        << "left " << left << ", pixel " << x << ", " << y;
+        }
+    }
+}
+
+TEST(LitLanes, LightingTheSeenSurfaceGivesThePerFaceBytes)
+{
+    EXPECT_EQ(Draw(Kind::kPhong, 0), Draw(Kind::kPhongByFace, 0));
+    EXPECT_EQ(Draw(Kind::kPhong, 2), Draw(Kind::kPhongByFace, 2));
+}
