@@ -717,7 +717,6 @@ void TriangleWorker(void* context, uint32_t parameter)
     const FaceWalk walk(frame);
     const uint32_t* faceChunk = haveChunks ? mesh.faceChunk.data() : nullptr;
     for (uint32_t f = 0; f < walk.faceCount; ++f) {
-        const uint32_t tint = ChunkTint(faceChunk ? faceChunk[f] : 0);
         if (walk.Culled(f))
             continue;
         const Face face = walk.faces[f];
@@ -734,7 +733,8 @@ void TriangleWorker(void* context, uint32_t parameter)
             tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
                               screen[v].z, 0.0f};
         }
-        rasterize(tri, targets, tint);
+        // The tint only for faces that reach the region (about half of a band's faces do not).
+        rasterize(tri, targets, ChunkTint(faceChunk ? faceChunk[f] : 0));
     }
 }
 
