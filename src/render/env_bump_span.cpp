@@ -10,9 +10,9 @@ namespace {
 enum class EnvKind { kEnv, kBump, kDouble, kBumpTexture };
 
 template <EnvKind kind>
-void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
 {
-    const float inv = 1.0f / float(s.xr - s.xl);
+    const float inv = raster_detail::Reciprocal(s.xr - s.xl);
     const Float4 da = (s.aR - s.aL) * inv, dt = (s.tR - s.tL) * inv;
     Float4 a = s.aL, t = s.tL;
     int32_t xl = s.xl;

@@ -73,9 +73,10 @@ struct AttrRow {
     int32_t xl, xr;
     Float4 a, t, da, dt;
 };
-void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left, int32_t right)
+[[gnu::always_inline]] inline void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left,
+                                                int32_t right)
 {
-    const float inv = 1.0f / float(s.xr - s.xl);
+    const float inv = raster_detail::Reciprocal(s.xr - s.xl);
     row.da = (s.aR - s.aL) * inv;
     row.dt = (s.tR - s.tL) * inv;
     row.a = s.aL;
@@ -92,7 +93,8 @@ void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left, int32_t right)
 
 // The loop shared by the shaded spans: z test, z store, then the mode's pixel.
 template <class Pixel>
-inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg, Pixel&& pixel)
+[[gnu::always_inline]] inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg,
+                                              Pixel&& pixel)
 {
     AttrRow row;
     SetUpAttrRow(row, s, 0, tg.width);
@@ -142,19 +144,23 @@ void DepthMinSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_
             target[x] = z;
 }
 
-void ColorSpan(const SpanInput& s, const SpanTargets& tg)
+namespace {
+
+// The shaded spans' bodies, inlined into their rasterizers' row loops: the faces are small, so
+// a call per row and the row's values passed through memory cost as much as its pixels.
+[[gnu::always_inline]] inline void ColorRow(const SpanInput& s, const SpanTargets& tg)
 {
     ShadedLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
 }
 
-void TexturedSpan(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void TexturedRow(const SpanInput& s, const SpanTargets& tg)
 {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8(t[0], t[1], texture, tex); });
 }
 
-void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void ColorTexturedRow(const SpanInput& s, const SpanTargets& tg)
 {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
@@ -163,22 +169,27 @@ void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
     });
 }
 
+}  // namespace
+
+void ColorSpan(const SpanInput& s, const SpanTargets& tg) { ColorRow(s, tg); }
+void TexturedSpan(const SpanInput& s, const SpanTargets& tg) { TexturedRow(s, tg); }
+void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg) { ColorTexturedRow(s, tg); }
+
 void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { ColorSpan(s, tg); });
+    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorRow(s, tg); });
 }
 
 void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
     raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { TexturedSpan(s, tg); });
+                                [&](const SpanInput& s) { TexturedRow(s, tg); });
 }
 
 void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
     raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { ColorTexturedSpan(s, tg); });
+                                [&](const SpanInput& s) { ColorTexturedRow(s, tg); });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)
