@@ -150,6 +150,7 @@ struct VertexPassJob {
     FrameContext* frame;
     VertexColour shade;
     uint32_t partCount;
+    bool bands;  // the band triangle modes: texels, and environment coordinates as shades
 };
 
 // Per vertex, once per frame: the walker position and, for the light-map modes, the colour
@@ -175,14 +176,28 @@ void VertexPass(void* context, uint32_t parameter)
     } else if (job.shade == VertexColour::kSpotLight) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
+    } else if (job.bands) {
+        for (uint32_t v = first; v < last; ++v) {
+            const Vec3 n = normals[v];
+            shades[v] = Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f};
+        }
+    }
+    // A vertex's corners are shared by about six faces: their texels are made once here.
+    if (job.bands) {
+        const TexCoord* uv = mesh.texCoords.data();
+        const float uvScale = ChooseTexture(*job.frame).uvScale;
+        Float4* texels = b.vertexTexels.data();
+        for (uint32_t v = first; v < last; ++v)
+            texels[v] =
+                Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
     }
 }
 
-void RunVertexPass(FrameContext& frame, VertexColour shade)
+void RunVertexPass(FrameContext& frame, VertexColour shade, bool bands = false)
 {
     ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
     // Starting threads costs about 0.1 ms: only worth it for large objects.
-    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u};
+    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, bands};
     if (job.partCount == 1)
         VertexPass(&job, 0);
     else
@@ -583,7 +598,7 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
     const ShadingModeInfo& info = ModeInfo(mode);
     const int32_t W = frame.buffers.width, H = frame.buffers.height;
     if (info.path == ModePath::kLightMapBands || info.path == ModePath::kTriangleBands)
-        RunVertexPass(frame, info.vertexColour);
+        RunVertexPass(frame, info.vertexColour, true);
     FrameJob job{&frame, mode, 1, {}};
     const bool single = frame.settings.workerCount == 1;
     switch (info.path) {
@@ -710,12 +725,14 @@ void TriangleWorker(void* context, uint32_t parameter)
     const bool environment = parameter & kEnvironmentBit;
     const bool haveChunks = mesh.faceChunk.size() >= mesh.faceCount;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
-    const Vec3* screen = mesh.screenVertices.data();
+    const Float4* shades = frame.buffers.vertexShades.data();  // environment coordinates
+    const Float4* texels = frame.buffers.vertexTexels.data();
     const Vec3* normals = mesh.viewVertexNormals.data();
-    const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
     const FaceWalk walk(frame);
     const uint32_t* faceChunk = haveChunks ? mesh.faceChunk.data() : nullptr;
+    // The faces are sorted by chunk, so the tint changes only between runs of faces.
+    uint32_t tintChunk = 0, tint = ChunkTint(0);
     for (uint32_t f = 0; f < walk.faceCount; ++f) {
         if (walk.Culled(f))
             continue;
@@ -728,13 +745,16 @@ void TriangleWorker(void* context, uint32_t parameter)
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = corner[k];
             const Vec3 n = normals[v];
-            tri.a[k] = environment ? Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f}
-                                   : Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
-                              screen[v].z, 0.0f};
+            tri.a[k] = environment ? shades[v] : Float4{n.x, n.y, n.z, 0.0f};
+            tri.t[k] = texels[v];
         }
         // The tint only for faces that reach the region (about half of a band's faces do not).
-        rasterize(tri, targets, ChunkTint(faceChunk ? faceChunk[f] : 0));
+        const uint32_t chunk = faceChunk ? faceChunk[f] : 0;
+        if (chunk != tintChunk) {
+            tintChunk = chunk;
+            tint = ChunkTint(chunk);
+        }
+        rasterize(tri, targets, tint);
     }
 }
 
@@ -775,8 +795,8 @@ void ClassicWorker(void* context, uint32_t parameter)
     const TriangleRasterizer rasterize = info.textured ? ColorTexturedTriangle : ColorTriangle;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
     const Float4* shades = frame.buffers.vertexShades.data();
+    const Float4* texels = frame.buffers.vertexTexels.data();
     const Vec3* screen = mesh.screenVertices.data();
-    const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
     float z[3];
     const FaceWalk walk(frame);
@@ -793,8 +813,7 @@ void ClassicWorker(void* context, uint32_t parameter)
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = corner[k];
                 tri.a[k] = shades[v];
-                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
-                                  screen[v].z, 0.0f};
+                tri.t[k] = texels[v];
             }
             rasterize(tri, targets, 0);
             continue;

@@ -37,5 +37,6 @@ void ReserveVertexScratch(ViewBuffers& b, uint32_t vertexCount)
         const size_t count = size_t(vertexCount) + vertexCount / 8 + 64;
         b.vertexPoints.Reset(count, BlockFill::kAny);
         b.vertexShades.Reset(count, BlockFill::kAny);
+        b.vertexTexels.Reset(count, BlockFill::kAny);
     }
 }
