@@ -150,7 +150,8 @@ struct VertexPassJob {
     FrameContext* frame;
     VertexColour shade;
     uint32_t partCount;
-    bool bands;  // the band triangle modes: texels, and environment coordinates as shades
+    bool corners;  // the interpolating band modes: texels, and, without a colour, the
+                   // environment coordinates as the shades
 };
 
 // Per vertex, once per frame: the walker position and, for the light-map modes, the colour
@@ -176,14 +177,14 @@ void VertexPass(void* context, uint32_t parameter)
     } else if (job.shade == VertexColour::kSpotLight) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
-    } else if (job.bands) {
+    } else if (job.corners) {
         for (uint32_t v = first; v < last; ++v) {
             const Vec3 n = normals[v];
             shades[v] = Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f};
         }
     }
     // A vertex's corners are shared by about six faces: their texels are made once here.
-    if (job.bands) {
+    if (job.corners) {
         const TexCoord* uv = mesh.texCoords.data();
         const float uvScale = ChooseTexture(*job.frame).uvScale;
         Float4* texels = b.vertexTexels.data();
@@ -193,11 +194,11 @@ void VertexPass(void* context, uint32_t parameter)
     }
 }
 
-void RunVertexPass(FrameContext& frame, VertexColour shade, bool bands = false)
+void RunVertexPass(FrameContext& frame, VertexColour shade, bool corners = false)
 {
     ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
     // Starting threads costs about 0.1 ms: only worth it for large objects.
-    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, bands};
+    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, corners};
     if (job.partCount == 1)
         VertexPass(&job, 0);
     else
@@ -598,7 +599,8 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
     const ShadingModeInfo& info = ModeInfo(mode);
     const int32_t W = frame.buffers.width, H = frame.buffers.height;
     if (info.path == ModePath::kLightMapBands || info.path == ModePath::kTriangleBands)
-        RunVertexPass(frame, info.vertexColour, true);
+        RunVertexPass(frame, info.vertexColour,
+                      info.path == ModePath::kTriangleBands || info.interpolated);
     FrameJob job{&frame, mode, 1, {}};
     const bool single = frame.settings.workerCount == 1;
     switch (info.path) {
@@ -826,7 +828,7 @@ void ClassicWorker(void* context, uint32_t parameter)
             colour |= ((uint32_t(sum[k]) * 0x5555u) >> 16) << (8 * k);
         for (int k = 0; k < 3; ++k)
             z[k] = screen[corner[k]].z;
-        RasterizeDepthTriangle(tri.p, z, FlatSpan, colour, &flat);
+        FlatTriangle(tri.p, z, colour, flat);
     }
 }
 

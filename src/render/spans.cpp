@@ -35,8 +35,8 @@ bool ClipDepthRow(DepthRow& row, int32_t xa, int32_t xb, float za, float zb, int
     return true;
 }
 
-void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
-             const FlatSpanData& d)
+[[gnu::always_inline]] inline void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb,
+                                           uint32_t value, const FlatSpanData& d)
 {
     DepthRow row;
     if (!ClipDepthRow(row, xa, xb, za, zb, 0, d.width))
@@ -119,6 +119,16 @@ void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t va
     if (y < d.y0 || y >= d.y1 || xa == xb)
         return;
     FlatRow(xa, xb, y, za, zb, value, d);
+}
+
+void FlatTriangle(const ScreenPoint p[3], const float z[3], uint32_t value, const FlatSpanData& d)
+{
+    raster_detail::WalkDepthTriangle(p, z,
+                                     [&](int32_t xa, int32_t xb, int32_t y, float za, float zb) {
+                                         if (y < d.y0 || y >= d.y1 || xa == xb)
+                                             return;
+                                         FlatRow(xa, xb, y, za, zb, value, d);
+                                     });
 }
 
 void FlatSpanFixedRows(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,

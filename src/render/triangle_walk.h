@@ -124,4 +124,39 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
     }
 }
 
+// RasterizeDepthTriangle with the span given as a callable taking (xa, xb, y, za, zb).
+template <class Span>
+inline void WalkDepthTriangle(const ScreenPoint p[3], const float z[3], Span&& span)
+{
+    int32_t o[3];
+    SortCorners(o, p);
+    const ScreenPoint A = p[o[0]], B = p[o[1]], C = p[o[2]];
+    if (A.y == C.y)
+        return;
+    const int32_t slopeAC = EdgeSlope(A, C);
+    const float stepAC = (z[o[2]] - z[o[0]]) / float(C.y - A.y);
+    int32_t x1 = A.x * 1024, x2 = A.x * 1024;
+    float z1 = z[o[0]], z2 = z1;
+    int32_t y = A.y;
+    if (A.y < B.y) {
+        const int32_t slopeAB = EdgeSlope(A, B);
+        const float stepAB = (z[o[1]] - z[o[0]]) / float(B.y - A.y);
+        for (; y < B.y; ++y) {
+            span(x1 >> 10, x2 >> 10, y, z1, z2);
+            x1 += slopeAC, z1 += stepAC;
+            x2 += slopeAB, z2 += stepAB;
+        }
+    }
+    if (B.y < C.y) {
+        const int32_t slopeBC = EdgeSlope(B, C);
+        const float stepBC = (z[o[2]] - z[o[1]]) / float(C.y - B.y);
+        x2 = B.x * 1024, z2 = z[o[1]];
+        for (; y < C.y; ++y) {
+            span(x1 >> 10, x2 >> 10, y, z1, z2);
+            x1 += slopeAC, z1 += stepAC;
+            x2 += slopeBC, z2 += stepBC;
+        }
+    }
+}
+
 }  // namespace raster_detail
