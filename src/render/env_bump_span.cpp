@@ -73,24 +73,31 @@ void BumpTextureSpan(const SpanInput& s, const SpanTargets& tg)
 
 void EnvTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kEnv>(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kEnv>(s, tg);
+        });
 }
 void BumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBump>(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kBump>(s, tg);
+        });
 }
 void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kDouble>(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kDouble>(s, tg);
+        });
 }
 void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) {
-        EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
-    });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
+        });
 }
 
 Float4 BumpPerturbation(const uint8_t* h, float u, float v)

@@ -156,6 +156,40 @@ void DepthMinSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_
 
 namespace {
 
+// FilterTexel8 of (u, v) = lanes 0 and 1 of t, taken as the vector the span steps: the same
+// floor, fractions, weights and texels lane for lane (so the same bytes), without moving u
+// and v out of the vector and back.
+[[gnu::always_inline]] inline uint32_t FilterTexel8At(Float4 t, const uint32_t* texture,
+                                                      TexParams tex)
+{
+    const __m128 uv = __m128(t);
+    const __m128 whole = _mm_floor_ps(uv);
+    const __m128 f = _mm_sub_ps(uv, whole);             // fu, fv
+    const __m128 g = _mm_sub_ps(_mm_set1_ps(1.0f), f);  // 1 - fu, 1 - fv
+    const __m128 uPart = _mm_unpacklo_ps(g, f);         // 1 - fu, fu, 1 - fv, fv
+    const __m128 left = _mm_movelh_ps(uPart, uPart);    // 1 - fu, fu, 1 - fu, fu
+    const __m128 right = _mm_shuffle_ps(g, f, 0x55);    // 1 - fv, 1 - fv, fv, fv
+    const __m128i w = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(left, right), _mm_set1_ps(255.0f)));
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i upperWeights = _mm_shuffle_epi32(w16, 0x00);
+    const __m128i lowerWeights = _mm_shuffle_epi32(w16, 0x55);
+    const __m128i integer = _mm_cvtps_epi32(whole);
+    const int32_t iu = _mm_cvtsi128_si32(integer), iv = _mm_extract_epi32(integer, 1);
+    const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
+    const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
+    const __m128i upper = _mm_cvtepu8_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[i])),
+                          _mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask]))));
+    const __m128i lower = _mm_cvtepu8_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[j])),
+                          _mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask]))));
+    const __m128i sum =
+        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
+    const __m128i channels = _mm_srli_epi32(sum, 8);
+    const __m128i words = _mm_packus_epi32(channels, channels);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
 // The shaded spans' bodies, inlined into their rasterizers' row loops: the faces are small, so
 // a call per row and the row's values passed through memory cost as much as its pixels.
 [[gnu::always_inline]] inline void ColorRow(const SpanInput& s, const SpanTargets& tg)
@@ -167,7 +201,7 @@ namespace {
 {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
-    ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8(t[0], t[1], texture, tex); });
+    ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8At(t, texture, tex); });
 }
 
 [[gnu::always_inline]] inline void ColorTexturedRow(const SpanInput& s, const SpanTargets& tg)
@@ -175,7 +209,7 @@ namespace {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
-        return ModulateBytes(FilterTexel8(t[0], t[1], texture, tex), PackColor(a));
+        return ModulateBytes(FilterTexel8At(t, texture, tex), PackColor(a));
     });
 }
 
@@ -187,19 +221,23 @@ void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg) { ColorTexture
 
 void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) { ColorRow(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region,
+        tint, [&](const SpanInput& s) __attribute__((always_inline)) { ColorRow(s, tg); });
 }
 
 void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { TexturedRow(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region,
+        tint, [&](const SpanInput& s) __attribute__((always_inline)) { TexturedRow(s, tg); });
 }
 
 void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { ColorTexturedRow(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region,
+        tint, [&](const SpanInput& s) __attribute__((always_inline)) { ColorTexturedRow(s, tg); });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)
