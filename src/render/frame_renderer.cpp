@@ -146,10 +146,15 @@ Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
 }
 
 // What the vertex pass computes besides the walker positions.
+// The band paths split the view's rows where the object's vertices do: the vertex pass
+// counts them in this many buckets of rows (per part of the pass).
+constexpr uint32_t kBandBuckets = 256;
+
 struct VertexPassJob {
     FrameContext* frame;
     VertexColour shade;
     uint32_t partCount;
+    uint32_t* rowCounts;  // null, or kBandBuckets counts per part: the vertices in view rows
     bool corners;  // the interpolating band modes: texels, and, without a colour, the
                    // environment coordinates as the shades
 };
@@ -171,6 +176,15 @@ void VertexPass(void* context, uint32_t parameter)
     const uint32_t* lightMap = job.frame->lights.sphereLightMap.data();
     for (uint32_t v = first; v < last; ++v)
         points[v] = ToScreenPoint(screen[v].x, screen[v].y);
+    if (job.rowCounts) {
+        uint32_t* counts = job.rowCounts + part * kBandBuckets;
+        const uint32_t height = uint32_t(b.height);
+        for (uint32_t v = first; v < last; ++v) {
+            const uint32_t y = uint32_t(points[v].y);  // rows above the view wrap past it
+            if (y < height)
+                ++counts[uint64_t(y) * kBandBuckets / height];
+        }
+    }
     if (job.shade == VertexColour::kLightMap) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
@@ -194,11 +208,12 @@ void VertexPass(void* context, uint32_t parameter)
     }
 }
 
-void RunVertexPass(FrameContext& frame, VertexColour shade, bool corners = false)
+void RunVertexPass(FrameContext& frame, VertexColour shade, bool corners = false,
+                   uint32_t* rowCounts = nullptr)
 {
     ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
     // Starting threads costs about 0.1 ms: only worth it for large objects.
-    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, corners};
+    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, rowCounts, corners};
     if (job.partCount == 1)
         VertexPass(&job, 0);
     else
@@ -303,6 +318,33 @@ void SetRegions(FrameJob& job, int32_t width, int32_t height, int32_t split)
         job.regions[2] = {hh, height, 0, hw};
         job.regions[3] = {hh, height, hw, width};
     }
+}
+
+// The row where the two bands of the band paths meet: the end of the bucket of rows by which
+// half of the vertices in view lie above (counts of both parts of the vertex pass), or the
+// middle of the view when none is in view. An object seldom fills the view evenly (the
+// heart's lower half holds three times the work of its upper half in the start view), and
+// the frame waits for the slower band; where the bands meet does not change a pixel.
+int32_t BandSplitRow(const uint32_t* rowCounts, int32_t height)
+{
+    uint64_t total = 0;
+    for (uint32_t k = 0; k < 2 * kBandBuckets; ++k)
+        total += rowCounts[k];
+    uint64_t above = 0;
+    for (uint32_t k = 0; k < kBandBuckets && total != 0; ++k) {
+        above += rowCounts[k] + rowCounts[kBandBuckets + k];
+        if (2 * above >= total)  // rows y with y * kBandBuckets / height <= k end here
+            return int32_t(((k + 1) * uint64_t(height) + kBandBuckets - 1) / kBandBuckets);
+    }
+    return height / 2;
+}
+
+// Two full-width bands meeting at row `split`.
+void SetBands(FrameJob& job, int32_t width, int32_t height, int32_t split)
+{
+    job.regionCount = 2;
+    job.regions[0] = {0, split, 0, width};
+    job.regions[1] = {split, height, 0, width};
 }
 
 // Calls one method of the frame's hooks, when there are any.
@@ -598,11 +640,13 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
 {
     const ShadingModeInfo& info = ModeInfo(mode);
     const int32_t W = frame.buffers.width, H = frame.buffers.height;
+    const bool single = frame.settings.workerCount == 1;
+    uint32_t rowCounts[2 * kBandBuckets] = {};
     if (info.path == ModePath::kLightMapBands || info.path == ModePath::kTriangleBands)
         RunVertexPass(frame, info.vertexColour,
-                      info.path == ModePath::kTriangleBands || info.interpolated);
+                      info.path == ModePath::kTriangleBands || info.interpolated,
+                      single ? nullptr : rowCounts);
     FrameJob job{&frame, mode, 1, {}};
-    const bool single = frame.settings.workerCount == 1;
     switch (info.path) {
     case ModePath::kDirect:
         // The line modes in row bands; the nodes in one pass.
@@ -610,11 +654,17 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         RunWorkers(ClassicWorker, job, kLinePathBit);
         break;
     case ModePath::kTriangleBands:
-        SetRegions(job, W, H, single ? 1 : 2);
+        if (single)
+            SetRegions(job, W, H, 1);
+        else
+            SetBands(job, W, H, BandSplitRow(rowCounts, H));
         RunWorkers(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
         break;
     case ModePath::kLightMapBands:
-        SetRegions(job, W, H, single ? 1 : 2);
+        if (single)
+            SetRegions(job, W, H, 1);
+        else
+            SetBands(job, W, H, BandSplitRow(rowCounts, H));
         RunWorkers(ClassicWorker, job, 0);
         break;
     case ModePath::kQuadrants:
