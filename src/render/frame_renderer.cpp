@@ -795,10 +795,14 @@ void TriangleWorker(void* context, uint32_t parameter)
         if (OutsideRows(tri.p, region))
             continue;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t v = corner[k];
-            const Vec3 n = normals[v];
-            tri.a[k] = environment ? shades[v] : Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] = texels[v];
+            tri.a[k] = shades[corner[k]];
+            tri.t[k] = texels[corner[k]];
+        }
+        if (!environment) {
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 n = normals[corner[k]];
+                tri.a[k] = Float4{n.x, n.y, n.z, 0.0f};
+            }
         }
         // The tint only for faces that reach the region (about half of a band's faces do not).
         const uint32_t chunk = faceChunk ? faceChunk[f] : 0;
