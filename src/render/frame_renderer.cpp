@@ -876,10 +876,14 @@ void ClassicWorker(void* context, uint32_t parameter)
         }
         // Flat: the mean of the three corners' light-map colours, per byte, (c0 + c1 + c2) *
         // 0x5555 >> 16 (which is the sum / 3 rounded down except just below multiples of 3).
+        // The sums are whole numbers up to 765, so the three lanes are truncated, multiplied
+        // and packed at once with the same results.
         const Float4 sum = shades[face.a] + shades[face.b] + shades[face.c];
-        uint32_t colour = 0;
-        for (int k = 0; k < 3; ++k)
-            colour |= ((uint32_t(sum[k]) * 0x5555u) >> 16) << (8 * k);
+        const __m128i whole = _mm_cvttps_epi32(__m128(sum));
+        const __m128i mean = _mm_srli_epi32(_mm_madd_epi16(whole, _mm_set1_epi32(0x5555)), 16);
+        const __m128i words = _mm_packus_epi32(mean, mean);
+        const uint32_t colour =
+            uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0x00FFFFFFu;
         for (int k = 0; k < 3; ++k)
             z[k] = screen[corner[k]].z;
         FlatTriangle(tri.p, z, colour, flat);
