@@ -34,12 +34,15 @@ template <EnvKind kind>
         if (z > depth[x])
             continue;
         depth[x] = z;
-        const int32_t teu = RoundToInt(a[0]), tev = RoundToInt(a[1]);
+        // Both lanes rounded at once, as RoundToInt rounds each (to nearest, ties to even).
+        const __m128i ea = _mm_cvtps_epi32(__m128(a));
+        const int32_t teu = _mm_cvtsi128_si32(ea), tev = _mm_extract_epi32(ea, 1);
         if constexpr (kind == EnvKind::kEnv) {
             color[x] = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
             continue;
         }
-        const int32_t tu = RoundToInt(t[0]), tv = RoundToInt(t[1]);
+        const __m128i et = _mm_cvtps_epi32(__m128(t));
+        const int32_t tu = _mm_cvtsi128_si32(et), tv = _mm_extract_epi32(et, 1);
         const int32_t ti = (int32_t(uint32_t(tv) << shift) + tu) & mask;
         if constexpr (kind == EnvKind::kDouble) {
             const uint32_t e = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
