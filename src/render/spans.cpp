@@ -110,6 +110,26 @@ template <class Pixel>
     }
 }
 
+// ShadedLoop without a branch per pixel, for pixels cheaper than a mispredicted depth test:
+// every pixel of the row is computed and written back, the old values where the test fails.
+template <class Pixel>
+[[gnu::always_inline]] inline void SelectingLoop(const SpanInput& s, const SpanTargets& tg,
+                                                 Pixel&& pixel)
+{
+    AttrRow row;
+    SetUpAttrRow(row, s, 0, tg.width);
+    const size_t base = size_t(s.y) * size_t(tg.width);
+    uint32_t* color = tg.color + base;
+    float* depth = tg.depth + base;
+    for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
+        const __m128 z = _mm_set_ss(row.t[2]), stored = _mm_load_ss(depth + x);
+        const __m128 draw = _mm_cmpngt_ss(z, stored);  // not z > stored, as ShadedLoop
+        _mm_store_ss(depth + x, _mm_blendv_ps(stored, z, draw));
+        const uint32_t mask = uint32_t(_mm_cvtsi128_si32(_mm_castps_si128(draw)));
+        color[x] = (pixel(row.a, row.t) & mask) | (color[x] & ~mask);
+    }
+}
+
 }  // namespace
 
 void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
@@ -194,7 +214,7 @@ namespace {
 // a call per row and the row's values passed through memory cost as much as its pixels.
 [[gnu::always_inline]] inline void ColorRow(const SpanInput& s, const SpanTargets& tg)
 {
-    ShadedLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
+    SelectingLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
 }
 
 [[gnu::always_inline]] inline void TexturedRow(const SpanInput& s, const SpanTargets& tg)
