@@ -10,9 +10,9 @@ namespace {
 enum class EnvKind { kEnv, kBump, kDouble, kBumpTexture };
 
 template <EnvKind kind>
-void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
 {
-    const float inv = 1.0f / float(s.xr - s.xl);
+    const float inv = raster_detail::Reciprocal(s.xr - s.xl);
     const Float4 da = (s.aR - s.aL) * inv, dt = (s.tR - s.tL) * inv;
     Float4 a = s.aL, t = s.tL;
     int32_t xl = s.xl;
@@ -34,12 +34,15 @@ void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
         if (z > depth[x])
             continue;
         depth[x] = z;
-        const int32_t teu = RoundToInt(a[0]), tev = RoundToInt(a[1]);
+        // Both lanes rounded at once, as RoundToInt rounds each (to nearest, ties to even).
+        const __m128i ea = _mm_cvtps_epi32(__m128(a));
+        const int32_t teu = _mm_cvtsi128_si32(ea), tev = _mm_extract_epi32(ea, 1);
         if constexpr (kind == EnvKind::kEnv) {
             color[x] = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
             continue;
         }
-        const int32_t tu = RoundToInt(t[0]), tv = RoundToInt(t[1]);
+        const __m128i et = _mm_cvtps_epi32(__m128(t));
+        const int32_t tu = _mm_cvtsi128_si32(et), tv = _mm_extract_epi32(et, 1);
         const int32_t ti = (int32_t(uint32_t(tv) << shift) + tu) & mask;
         if constexpr (kind == EnvKind::kDouble) {
             const uint32_t e = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
@@ -73,24 +76,31 @@ void BumpTextureSpan(const SpanInput& s, const SpanTargets& tg)
 
 void EnvTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kEnv>(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kEnv>(s, tg);
+        });
 }
 void BumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kBump>(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kBump>(s, tg);
+        });
 }
 void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { EnvBumpSpan<EnvKind::kDouble>(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kDouble>(s, tg);
+        });
 }
 void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint, [&](const SpanInput& s) {
-        EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
-    });
+    raster_detail::WalkTriangle(
+        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
+        });
 }
 
 Float4 BumpPerturbation(const uint8_t* h, float u, float v)

@@ -146,10 +146,17 @@ Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
 }
 
 // What the vertex pass computes besides the walker positions.
+// The band paths split the view's rows where the object's vertices do: the vertex pass
+// counts them in this many buckets of rows (per part of the pass).
+constexpr uint32_t kBandBuckets = 256;
+
 struct VertexPassJob {
     FrameContext* frame;
     VertexColour shade;
     uint32_t partCount;
+    uint32_t* rowCounts;  // null, or kBandBuckets counts per part: the vertices in view rows
+    bool corners;  // the interpolating band modes: texels, and, without a colour, the
+                   // environment coordinates as the shades
 };
 
 // Per vertex, once per frame: the walker position and, for the light-map modes, the colour
@@ -169,20 +176,44 @@ void VertexPass(void* context, uint32_t parameter)
     const uint32_t* lightMap = job.frame->lights.sphereLightMap.data();
     for (uint32_t v = first; v < last; ++v)
         points[v] = ToScreenPoint(screen[v].x, screen[v].y);
+    if (job.rowCounts) {
+        uint32_t* counts = job.rowCounts + part * kBandBuckets;
+        const uint32_t height = uint32_t(b.height);
+        for (uint32_t v = first; v < last; ++v) {
+            const uint32_t y = uint32_t(points[v].y);  // rows above the view wrap past it
+            if (y < height)
+                ++counts[uint64_t(y) * kBandBuckets / height];
+        }
+    }
     if (job.shade == VertexColour::kLightMap) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
     } else if (job.shade == VertexColour::kSpotLight) {
         for (uint32_t v = first; v < last; ++v)
             shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
+    } else if (job.corners) {
+        for (uint32_t v = first; v < last; ++v) {
+            const Vec3 n = normals[v];
+            shades[v] = Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f};
+        }
+    }
+    // A vertex's corners are shared by about six faces: their texels are made once here.
+    if (job.corners) {
+        const TexCoord* uv = mesh.texCoords.data();
+        const float uvScale = ChooseTexture(*job.frame).uvScale;
+        Float4* texels = b.vertexTexels.data();
+        for (uint32_t v = first; v < last; ++v)
+            texels[v] =
+                Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
     }
 }
 
-void RunVertexPass(FrameContext& frame, VertexColour shade)
+void RunVertexPass(FrameContext& frame, VertexColour shade, bool corners = false,
+                   uint32_t* rowCounts = nullptr)
 {
     ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
     // Starting threads costs about 0.1 ms: only worth it for large objects.
-    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u};
+    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, rowCounts, corners};
     if (job.partCount == 1)
         VertexPass(&job, 0);
     else
@@ -287,6 +318,33 @@ void SetRegions(FrameJob& job, int32_t width, int32_t height, int32_t split)
         job.regions[2] = {hh, height, 0, hw};
         job.regions[3] = {hh, height, hw, width};
     }
+}
+
+// The row where the two bands of the band paths meet: the end of the bucket of rows by which
+// half of the vertices in view lie above (counts of both parts of the vertex pass), or the
+// middle of the view when none is in view. An object seldom fills the view evenly (the
+// heart's lower half holds three times the work of its upper half in the start view), and
+// the frame waits for the slower band; where the bands meet does not change a pixel.
+int32_t BandSplitRow(const uint32_t* rowCounts, int32_t height)
+{
+    uint64_t total = 0;
+    for (uint32_t k = 0; k < 2 * kBandBuckets; ++k)
+        total += rowCounts[k];
+    uint64_t above = 0;
+    for (uint32_t k = 0; k < kBandBuckets && total != 0; ++k) {
+        above += rowCounts[k] + rowCounts[kBandBuckets + k];
+        if (2 * above >= total)  // rows y with y * kBandBuckets / height <= k end here
+            return int32_t(((k + 1) * uint64_t(height) + kBandBuckets - 1) / kBandBuckets);
+    }
+    return height / 2;
+}
+
+// Two full-width bands meeting at row `split`.
+void SetBands(FrameJob& job, int32_t width, int32_t height, int32_t split)
+{
+    job.regionCount = 2;
+    job.regions[0] = {0, split, 0, width};
+    job.regions[1] = {split, height, 0, width};
 }
 
 // Calls one method of the frame's hooks, when there are any.
@@ -585,10 +643,13 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
 {
     const ShadingModeInfo& info = ModeInfo(mode);
     const int32_t W = frame.buffers.width, H = frame.buffers.height;
-    if (info.path == ModePath::kLightMapBands || info.path == ModePath::kTriangleBands)
-        RunVertexPass(frame, info.vertexColour);
-    FrameJob job{&frame, mode, 1, {}};
     const bool single = frame.settings.workerCount == 1;
+    uint32_t rowCounts[2 * kBandBuckets] = {};
+    if (info.path == ModePath::kLightMapBands || info.path == ModePath::kTriangleBands)
+        RunVertexPass(frame, info.vertexColour,
+                      info.path == ModePath::kTriangleBands || info.interpolated,
+                      single ? nullptr : rowCounts);
+    FrameJob job{&frame, mode, 1, {}};
     switch (info.path) {
     case ModePath::kDirect:
         // The line modes in row bands; the nodes in one pass.
@@ -596,11 +657,17 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         RunWorkers(ClassicWorker, job, kLinePathBit);
         break;
     case ModePath::kTriangleBands:
-        SetRegions(job, W, H, single ? 1 : 2);
+        if (single)
+            SetRegions(job, W, H, 1);
+        else
+            SetBands(job, W, H, BandSplitRow(rowCounts, H));
         RunWorkers(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
         break;
     case ModePath::kLightMapBands:
-        SetRegions(job, W, H, single ? 1 : 2);
+        if (single)
+            SetRegions(job, W, H, 1);
+        else
+            SetBands(job, W, H, BandSplitRow(rowCounts, H));
         RunWorkers(ClassicWorker, job, 0);
         break;
     case ModePath::kQuadrants:
@@ -713,14 +780,15 @@ void TriangleWorker(void* context, uint32_t parameter)
     const bool environment = parameter & kEnvironmentBit;
     const bool haveChunks = mesh.faceChunk.size() >= mesh.faceCount;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
-    const Vec3* screen = mesh.screenVertices.data();
+    const Float4* shades = frame.buffers.vertexShades.data();  // environment coordinates
+    const Float4* texels = frame.buffers.vertexTexels.data();
     const Vec3* normals = mesh.viewVertexNormals.data();
-    const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
     const FaceWalk walk(frame);
     const uint32_t* faceChunk = haveChunks ? mesh.faceChunk.data() : nullptr;
+    // The faces are sorted by chunk, so the tint changes only between runs of faces.
+    uint32_t tintChunk = 0, tint = ChunkTint(0);
     for (uint32_t f = 0; f < walk.faceCount; ++f) {
-        const uint32_t tint = ChunkTint(faceChunk ? faceChunk[f] : 0);
         if (walk.Culled(f))
             continue;
         const Face face = walk.faces[f];
@@ -730,12 +798,20 @@ void TriangleWorker(void* context, uint32_t parameter)
         if (OutsideRows(tri.p, region))
             continue;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t v = corner[k];
-            const Vec3 n = normals[v];
-            tri.a[k] = environment ? Float4{255.0f * n.x + 255.0f, 255.0f * n.y + 255.0f, n.z, 0.0f}
-                                   : Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
-                              screen[v].z, 0.0f};
+            tri.a[k] = shades[corner[k]];
+            tri.t[k] = texels[corner[k]];
+        }
+        if (!environment) {
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 n = normals[corner[k]];
+                tri.a[k] = Float4{n.x, n.y, n.z, 0.0f};
+            }
+        }
+        // The tint only for faces that reach the region (about half of a band's faces do not).
+        const uint32_t chunk = faceChunk ? faceChunk[f] : 0;
+        if (chunk != tintChunk) {
+            tintChunk = chunk;
+            tint = ChunkTint(chunk);
         }
         rasterize(tri, targets, tint);
     }
@@ -778,8 +854,8 @@ void ClassicWorker(void* context, uint32_t parameter)
     const TriangleRasterizer rasterize = info.textured ? ColorTexturedTriangle : ColorTriangle;
     const ScreenPoint* points = frame.buffers.vertexPoints.data();
     const Float4* shades = frame.buffers.vertexShades.data();
+    const Float4* texels = frame.buffers.vertexTexels.data();
     const Vec3* screen = mesh.screenVertices.data();
-    const TexCoord* uv = mesh.texCoords.data();
     TriangleInput tri;
     float z[3];
     const FaceWalk walk(frame);
@@ -796,21 +872,24 @@ void ClassicWorker(void* context, uint32_t parameter)
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = corner[k];
                 tri.a[k] = shades[v];
-                tri.t[k] = Float4{LimitUv(uv[v].u * tex.uvScale), LimitUv(uv[v].v * tex.uvScale),
-                                  screen[v].z, 0.0f};
+                tri.t[k] = texels[v];
             }
             rasterize(tri, targets, 0);
             continue;
         }
         // Flat: the mean of the three corners' light-map colours, per byte, (c0 + c1 + c2) *
         // 0x5555 >> 16 (which is the sum / 3 rounded down except just below multiples of 3).
+        // The sums are whole numbers up to 765, so the three lanes are truncated, multiplied
+        // and packed at once with the same results.
         const Float4 sum = shades[face.a] + shades[face.b] + shades[face.c];
-        uint32_t colour = 0;
-        for (int k = 0; k < 3; ++k)
-            colour |= ((uint32_t(sum[k]) * 0x5555u) >> 16) << (8 * k);
+        const __m128i whole = _mm_cvttps_epi32(__m128(sum));
+        const __m128i mean = _mm_srli_epi32(_mm_madd_epi16(whole, _mm_set1_epi32(0x5555)), 16);
+        const __m128i words = _mm_packus_epi32(mean, mean);
+        const uint32_t colour =
+            uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) & 0x00FFFFFFu;
         for (int k = 0; k < 3; ++k)
             z[k] = screen[corner[k]].z;
-        RasterizeDepthTriangle(tri.p, z, FlatSpan, colour, &flat);
+        FlatTriangle(tri.p, z, colour, flat);
     }
 }
 

@@ -35,8 +35,8 @@ bool ClipDepthRow(DepthRow& row, int32_t xa, int32_t xb, float za, float zb, int
     return true;
 }
 
-void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
-             const FlatSpanData& d)
+[[gnu::always_inline]] inline void FlatRow(int32_t xa, int32_t xb, int32_t y, float za, float zb,
+                                           uint32_t value, const FlatSpanData& d)
 {
     DepthRow row;
     if (!ClipDepthRow(row, xa, xb, za, zb, 0, d.width))
@@ -73,9 +73,10 @@ struct AttrRow {
     int32_t xl, xr;
     Float4 a, t, da, dt;
 };
-void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left, int32_t right)
+[[gnu::always_inline]] inline void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left,
+                                                int32_t right)
 {
-    const float inv = 1.0f / float(s.xr - s.xl);
+    const float inv = raster_detail::Reciprocal(s.xr - s.xl);
     row.da = (s.aR - s.aL) * inv;
     row.dt = (s.tR - s.tL) * inv;
     row.a = s.aL;
@@ -92,7 +93,8 @@ void SetUpAttrRow(AttrRow& row, const SpanInput& s, int32_t left, int32_t right)
 
 // The loop shared by the shaded spans: z test, z store, then the mode's pixel.
 template <class Pixel>
-inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg, Pixel&& pixel)
+[[gnu::always_inline]] inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg,
+                                              Pixel&& pixel)
 {
     AttrRow row;
     SetUpAttrRow(row, s, 0, tg.width);
@@ -108,6 +110,26 @@ inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg, Pixel&& pixel)
     }
 }
 
+// ShadedLoop without a branch per pixel, for pixels cheaper than a mispredicted depth test:
+// every pixel of the row is computed and written back, the old values where the test fails.
+template <class Pixel>
+[[gnu::always_inline]] inline void SelectingLoop(const SpanInput& s, const SpanTargets& tg,
+                                                 Pixel&& pixel)
+{
+    AttrRow row;
+    SetUpAttrRow(row, s, 0, tg.width);
+    const size_t base = size_t(s.y) * size_t(tg.width);
+    uint32_t* color = tg.color + base;
+    float* depth = tg.depth + base;
+    for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
+        const __m128 z = _mm_set_ss(row.t[2]), stored = _mm_load_ss(depth + x);
+        const __m128 draw = _mm_cmpngt_ss(z, stored);  // not z > stored, as ShadedLoop
+        _mm_store_ss(depth + x, _mm_blendv_ps(stored, z, draw));
+        const uint32_t mask = uint32_t(_mm_cvtsi128_si32(_mm_castps_si128(draw)));
+        color[x] = (pixel(row.a, row.t) & mask) | (color[x] & ~mask);
+    }
+}
+
 }  // namespace
 
 void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
@@ -117,6 +139,16 @@ void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t va
     if (y < d.y0 || y >= d.y1 || xa == xb)
         return;
     FlatRow(xa, xb, y, za, zb, value, d);
+}
+
+void FlatTriangle(const ScreenPoint p[3], const float z[3], uint32_t value, const FlatSpanData& d)
+{
+    raster_detail::WalkDepthTriangle(p, z,
+                                     [&](int32_t xa, int32_t xb, int32_t y, float za, float zb) {
+                                         if (y < d.y0 || y >= d.y1 || xa == xb)
+                                             return;
+                                         FlatRow(xa, xb, y, za, zb, value, d);
+                                     });
 }
 
 void FlatSpanFixedRows(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
@@ -142,43 +174,90 @@ void DepthMinSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_
             target[x] = z;
 }
 
-void ColorSpan(const SpanInput& s, const SpanTargets& tg)
+namespace {
+
+// FilterTexel8 of (u, v) = lanes 0 and 1 of t, taken as the vector the span steps: the same
+// floor, fractions, weights and texels lane for lane (so the same bytes), without moving u
+// and v out of the vector and back.
+[[gnu::always_inline]] inline uint32_t FilterTexel8At(Float4 t, const uint32_t* texture,
+                                                      TexParams tex)
 {
-    ShadedLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
+    const __m128 uv = __m128(t);
+    const __m128 whole = _mm_floor_ps(uv);
+    const __m128 f = _mm_sub_ps(uv, whole);             // fu, fv
+    const __m128 g = _mm_sub_ps(_mm_set1_ps(1.0f), f);  // 1 - fu, 1 - fv
+    const __m128 uPart = _mm_unpacklo_ps(g, f);         // 1 - fu, fu, 1 - fv, fv
+    const __m128 left = _mm_movelh_ps(uPart, uPart);    // 1 - fu, fu, 1 - fu, fu
+    const __m128 right = _mm_shuffle_ps(g, f, 0x55);    // 1 - fv, 1 - fv, fv, fv
+    const __m128i w = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(left, right), _mm_set1_ps(255.0f)));
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i upperWeights = _mm_shuffle_epi32(w16, 0x00);
+    const __m128i lowerWeights = _mm_shuffle_epi32(w16, 0x55);
+    const __m128i integer = _mm_cvtps_epi32(whole);
+    const int32_t iu = _mm_cvtsi128_si32(integer), iv = _mm_extract_epi32(integer, 1);
+    const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
+    const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
+    const __m128i upper = _mm_cvtepu8_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[i])),
+                          _mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask]))));
+    const __m128i lower = _mm_cvtepu8_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[j])),
+                          _mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask]))));
+    const __m128i sum =
+        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
+    const __m128i channels = _mm_srli_epi32(sum, 8);
+    const __m128i words = _mm_packus_epi32(channels, channels);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
-void TexturedSpan(const SpanInput& s, const SpanTargets& tg)
+// The shaded spans' bodies, inlined into their rasterizers' row loops: the faces are small, so
+// a call per row and the row's values passed through memory cost as much as its pixels.
+[[gnu::always_inline]] inline void ColorRow(const SpanInput& s, const SpanTargets& tg)
+{
+    SelectingLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
+}
+
+[[gnu::always_inline]] inline void TexturedRow(const SpanInput& s, const SpanTargets& tg)
 {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
-    ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8(t[0], t[1], texture, tex); });
+    ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8At(t, texture, tex); });
 }
 
-void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void ColorTexturedRow(const SpanInput& s, const SpanTargets& tg)
 {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
-        return ModulateBytes(FilterTexel8(t[0], t[1], texture, tex), PackColor(a));
+        return ModulateBytes(FilterTexel8At(t, texture, tex), PackColor(a));
     });
 }
 
+}  // namespace
+
+void ColorSpan(const SpanInput& s, const SpanTargets& tg) { ColorRow(s, tg); }
+void TexturedSpan(const SpanInput& s, const SpanTargets& tg) { TexturedRow(s, tg); }
+void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg) { ColorTexturedRow(s, tg); }
+
 void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { ColorSpan(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region,
+        tint, [&](const SpanInput& s) __attribute__((always_inline)) { ColorRow(s, tg); });
 }
 
 void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { TexturedSpan(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region,
+        tint, [&](const SpanInput& s) __attribute__((always_inline)) { TexturedRow(s, tg); });
 }
 
 void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(tri, tg.region, tint,
-                                [&](const SpanInput& s) { ColorTexturedSpan(s, tg); });
+    raster_detail::WalkTriangle(
+        tri, tg.region,
+        tint, [&](const SpanInput& s) __attribute__((always_inline)) { ColorTexturedRow(s, tg); });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)

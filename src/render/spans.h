@@ -25,6 +25,10 @@ void FlatSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t va
 void FlatSpanFixedRows(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
                        const void* data);
 
+// RasterizeDepthTriangle with FlatSpan built in: the same pixels without a call per row.
+void FlatTriangle(const ScreenPoint p[3], const float z[3], uint32_t value,
+                  const FlatSpanData& data);
+
 // Data of DepthMinSpan: a float buffer with `width` floats per row, written inside region.
 struct DepthMinSpanData {
     float* target;

@@ -2,6 +2,8 @@
 // The attribute walker as a template, so that a span routine can be inlined into its row
 // loop: the renderer's per-mode rasterizers instantiate it with their span. Only the .cpp
 // files of render/ include this; RasterizeTriangle (raster.h) is the contract.
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "render/pixel_ops.h"
@@ -26,6 +28,26 @@ inline void SortCorners(int32_t order[3], const ScreenPoint p[3])
     order[2] = c;
 }
 
+// 1 / n for the steps of edges and rows. Most rows and edges of an object's faces are short,
+// so their reciprocals come from a table of the same floats the division gives (the table is
+// computed by the compiler with correctly rounded division, as divss rounds), which takes the
+// division's latency off the start of every row.
+inline constexpr int32_t kReciprocalCount = 512;
+struct ReciprocalTable {
+    float value[kReciprocalCount];
+};
+inline constexpr ReciprocalTable kReciprocals = [] {
+    ReciprocalTable t{};
+    t.value[0] = std::numeric_limits<float>::infinity();
+    for (int32_t n = 1; n < kReciprocalCount; ++n)
+        t.value[n] = 1.0f / float(n);
+    return t;
+}();
+inline float Reciprocal(int32_t n)
+{
+    return uint32_t(n) < uint32_t(kReciprocalCount) ? kReciprocals.value[n] : 1.0f / float(n);
+}
+
 // 22.10 fixed-point x step per row; only used for edges that span at least one row.
 inline int32_t EdgeSlope(ScreenPoint from, ScreenPoint to)
 {
@@ -46,7 +68,7 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
     if (A.y == C.y)
         return;
 
-    const float invAC = 1.0f / float(C.y - A.y);
+    const float invAC = Reciprocal(C.y - A.y);
     const int32_t slopeAC = EdgeSlope(A, C);
     const Float4 stepA_AC = (tri.a[o[2]] - tri.a[o[0]]) * invAC;
     const Float4 stepT_AC = (tri.t[o[2]] - tri.t[o[0]]) * invAC;
@@ -57,7 +79,9 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
 
     SpanInput s;
     s.tint = tint;
-    auto drawRow = [&](int32_t y) {
+    // Inlined into both halves' loops: a call per row costs as much as a small face's row.
+    auto drawRow = [&](int32_t y) __attribute__((always_inline))
+    {
         if (y < r.y0 || y >= r.y1)
             return;
         const int32_t c1 = x1 >> 10, c2 = x2 >> 10;
@@ -76,7 +100,7 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
 
     int32_t y = A.y;
     if (A.y < B.y) {
-        const float invAB = 1.0f / float(B.y - A.y);
+        const float invAB = Reciprocal(B.y - A.y);
         const int32_t slopeAB = EdgeSlope(A, B);
         const Float4 stepA_AB = (tri.a[o[1]] - tri.a[o[0]]) * invAB;
         const Float4 stepT_AB = (tri.t[o[1]] - tri.t[o[0]]) * invAB;
@@ -87,7 +111,7 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
         }
     }
     if (B.y < C.y) {
-        const float invBC = 1.0f / float(C.y - B.y);
+        const float invBC = Reciprocal(C.y - B.y);
         const int32_t slopeBC = EdgeSlope(B, C);
         const Float4 stepA_BC = (tri.a[o[2]] - tri.a[o[1]]) * invBC;
         const Float4 stepT_BC = (tri.t[o[2]] - tri.t[o[1]]) * invBC;
@@ -96,6 +120,41 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
             drawRow(y);
             x1 += slopeAC, a1 += stepA_AC, t1 += stepT_AC;
             x2 += slopeBC, a2 += stepA_BC, t2 += stepT_BC;
+        }
+    }
+}
+
+// RasterizeDepthTriangle with the span given as a callable taking (xa, xb, y, za, zb).
+template <class Span>
+inline void WalkDepthTriangle(const ScreenPoint p[3], const float z[3], Span&& span)
+{
+    int32_t o[3];
+    SortCorners(o, p);
+    const ScreenPoint A = p[o[0]], B = p[o[1]], C = p[o[2]];
+    if (A.y == C.y)
+        return;
+    const int32_t slopeAC = EdgeSlope(A, C);
+    const float stepAC = (z[o[2]] - z[o[0]]) / float(C.y - A.y);
+    int32_t x1 = A.x * 1024, x2 = A.x * 1024;
+    float z1 = z[o[0]], z2 = z1;
+    int32_t y = A.y;
+    if (A.y < B.y) {
+        const int32_t slopeAB = EdgeSlope(A, B);
+        const float stepAB = (z[o[1]] - z[o[0]]) / float(B.y - A.y);
+        for (; y < B.y; ++y) {
+            span(x1 >> 10, x2 >> 10, y, z1, z2);
+            x1 += slopeAC, z1 += stepAC;
+            x2 += slopeAB, z2 += stepAB;
+        }
+    }
+    if (B.y < C.y) {
+        const int32_t slopeBC = EdgeSlope(B, C);
+        const float stepBC = (z[o[2]] - z[o[1]]) / float(C.y - B.y);
+        x2 = B.x * 1024, z2 = z[o[1]];
+        for (; y < C.y; ++y) {
+            span(x1 >> 10, x2 >> 10, y, z1, z2);
+            x1 += slopeAC, z1 += stepAC;
+            x2 += slopeBC, z2 += stepBC;
         }
     }
 }

@@ -14,6 +14,7 @@ void ResizeViewBuffers(ViewBuffers& b, int32_t width, int32_t height)
     ViewBuffers fresh;
     fresh.vertexPoints = std::move(b.vertexPoints);  // sized by the object, not the view
     fresh.vertexShades = std::move(b.vertexShades);
+    fresh.vertexTexels = std::move(b.vertexTexels);
     fresh.shadowPoints = std::move(b.shadowPoints);
     fresh.furMap = std::move(b.furMap);
     b = std::move(fresh);
@@ -32,10 +33,12 @@ void ResizeViewBuffers(ViewBuffers& b, int32_t width, int32_t height)
 
 void ReserveVertexScratch(ViewBuffers& b, uint32_t vertexCount)
 {
-    if (b.vertexPoints.size() < vertexCount) {
+    if (std::min({b.vertexPoints.size(), b.vertexShades.size(), b.vertexTexels.size()}) <
+        vertexCount) {
         // Some room to spare, so that a tool adding a few vertices does not reallocate.
         const size_t count = size_t(vertexCount) + vertexCount / 8 + 64;
         b.vertexPoints.Reset(count, BlockFill::kAny);
         b.vertexShades.Reset(count, BlockFill::kAny);
+        b.vertexTexels.Reset(count, BlockFill::kAny);
     }
 }

@@ -28,7 +28,8 @@ struct ViewBuffers {
     // work once instead of once per face corner: the walker position and the colour of the
     // light-map modes. Grown with the object, never per frame.
     Block<ScreenPoint> vertexPoints;
-    Block<Float4> vertexShades;
+    Block<Float4> vertexShades;  // the band triangle modes: their environment coordinates
+    Block<Float4> vertexTexels;  // the band modes: (u, v, z, 0) as their walkers take them
     // The planar shadow's corners ("display shadow"): each vertex thrown onto the shadow
     // plane once per frame, before the workers darken their regions. Grown with the object.
     Block<Vec3> shadowPoints;

@@ -76,6 +76,29 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
     EXPECT_EQ(scene.Pixels(), flat);
 }
 
+TEST(FrameRenderer, ResizedViewDrawsAsAFreshOne)
+{
+    // The vertex pass keeps its per-vertex blocks when the view is resized: every band mode
+    // drawn after a resize must equal the same frame drawn by buffers made at that size.
+    Scene resized(96, 64), fresh(64, 48);
+    for (Scene* scene : {&resized, &fresh}) {
+        render_test::MakeSphere(scene->mesh, 12, 16);
+        scene->view.angleX = 40;
+    }
+    resized.settings.shadingMode = ShadingMode::kTexture;
+    resized.Render();
+    ResizeViewBuffers(resized.buffers, 64, 48);
+    InitViewState(resized.view, 64, 48);
+    resized.view.angleX = 40;
+    for (int32_t mode = 0; mode <= int32_t(ShadingMode::kFlatSecond); ++mode) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        resized.settings.shadingMode = fresh.settings.shadingMode = ShadingMode(mode);
+        resized.Render();
+        fresh.Render();
+        ASSERT_EQ(resized.Pixels(), fresh.Pixels());
+    }
+}
+
 TEST(FrameRenderer, LineModesDrawEveryUniqueEdge)
 {
     // A cube seen at an angle: the simple line mode draws every edge in green over

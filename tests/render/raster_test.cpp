@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/spans.h"
+#include "render/triangle_walk.h"
 
 namespace {
 
@@ -176,5 +177,15 @@ TEST(TriangleWalker, ScreenPointsRoundToEvenAndSaturate)
         SCOPED_TRACE(c.in);
         EXPECT_EQ(ToScreenPoint(c.in, 0).x, c.out);
         EXPECT_EQ(ToScreenPoint(0, c.in).y, c.out);
+    }
+}
+
+TEST(TriangleWalker, TabledReciprocalsEqualTheDivision)
+{
+    // Rows and edges take 1 / n from a table: a value that differed from the division in
+    // one bit would move texels and depths of every face of that width.
+    for (int32_t n = 1; n < raster_detail::kReciprocalCount + 4; ++n) {
+        volatile float divisor = float(n);  // divided at run time, as divss rounds
+        EXPECT_EQ(raster_detail::Reciprocal(n), 1.0f / divisor) << n;
     }
 }

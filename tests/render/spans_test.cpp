@@ -132,6 +132,50 @@ TEST(Spans, BilinearFilterWrapsLinearly)
     EXPECT_FLOAT_EQ(f[0], 125.0f);
 }
 
+TEST(Spans, TexturedSpansFilterAsBilinearTexel8)
+{
+    // The textured spans filter the coordinates they step to with their own copy of the
+    // filter; every pixel must equal BilinearTexel8 of its (u, v), in both textures, for
+    // coordinates left of zero, past the texture's end and with every fraction.
+    std::vector<uint32_t> tex(512 * 512 + 16);
+    for (uint32_t i = 0; i < tex.size(); ++i)
+        tex[i] = i * 2654435761u;
+    struct Case {
+        const char* name;
+        TexParams params;
+        float u0, v0, u1, v1;
+    };
+    const Case cases[] = {
+        {"inside", kTextureParams, 10.2f, 20.7f, 17.9f, 23.1f},
+        {"negative coordinates", kTextureParams, -3.3f, -0.4f, 4.6f, -7.8f},
+        {"past the end of the small texture", kSmallTextureParams, 28.1f, 30.6f, 36.3f, 33.9f},
+        {"large coordinates", kTextureParams, 9000.3f, -7000.8f, 9006.1f, -6991.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Row row;
+        SpanTargets tg = row.Targets();
+        tg.texture = tex.data();
+        tg.tex = c.params;
+        const Float4 a{0x40, 0x80, 0xC0, 0};
+        const SpanInput s{
+            0, Row::kWidth, 0, a, a, Float4{c.u0, c.v0, 1, 0}, Float4{c.u1, c.v1, 1, 0}, 0};
+        TexturedSpan(s, tg);
+        std::vector<uint32_t> textured = row.color;
+        ColorTexturedSpan(s, tg);
+        const Float4 dt = (s.tR - s.tL) * (1.0f / float(Row::kWidth));
+        Float4 t = s.tL;
+        for (int32_t x = 0; x < Row::kWidth; ++x, t += dt) {
+            const uint32_t texel = BilinearTexel8(t[0], t[1], tex.data(), c.params);
+            EXPECT_EQ(textured[size_t(x)], texel) << "column " << x;
+            const uint32_t lit = (texel & 0xFF) * 0x40 >> 8 |
+                                 ((texel >> 8) & 0xFF) * 0x80 >> 8 << 8 |
+                                 ((texel >> 16) & 0xFF) * 0xC0 >> 8 << 16;
+            EXPECT_EQ(row.color[size_t(x)], lit) << "column " << x;
+        }
+    }
+}
+
 TEST(Spans, NormalSpanKeepsNearOrFarSurface)
 {
     std::vector<float> depth(8, 50.0f), normals(24, 0.0f);
