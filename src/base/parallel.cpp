@@ -33,7 +33,9 @@ void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase,
         return;
     }
     // Threads keep the process's affinity: pinning buys nothing measurable here and would
-    // fight other programs for the same processors.
+    // fight other programs for the same processors. The calling thread does share 0 itself
+    // while the others run: one thread fewer to start and to wait for (a start costs tens of
+    // microseconds, hundreds on a busy machine, against frames of a few milliseconds).
     std::array<std::thread, kInlineThreads> inlineThreads;
     std::vector<std::thread> manyThreads;
     std::thread* threads = inlineThreads.data();
@@ -41,15 +43,15 @@ void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase,
         manyThreads.resize(size_t(count));
         threads = manyThreads.data();
     }
-    const int32_t started = count;
-    for (int32_t i = 0; i < started; ++i) {
+    for (int32_t i = 1; i < count; ++i) {
         try {
             threads[size_t(i)] = std::thread(routine, context, parameterBase | uint32_t(i));
         } catch (const std::system_error&) {
             routine(context, parameterBase | uint32_t(i));
         }
     }
-    for (int32_t i = 0; i < started; ++i)
+    routine(context, parameterBase);
+    for (int32_t i = 1; i < count; ++i)
         if (threads[size_t(i)].joinable())
             threads[size_t(i)].join();
 }

@@ -17,9 +17,10 @@ inline constexpr int32_t kMaxParallelThreads = 1024;
 // result is clamped to 1 .. kMaxParallelThreads: that many threads run, no more, no fewer.
 int32_t ResolveThreadCount(int32_t threadCount);
 
-// Runs routine on every one of the resolved number of threads at once and returns when
-// every one has returned. A thread that cannot be started runs its share on the calling
-// thread instead, so the work is always done.
+// Runs routine for every share 0 .. count - 1 of the resolved count at once, share 0 on the
+// calling thread and each other share on a thread of its own, and returns when every one has
+// returned. A thread that cannot be started runs its share on the calling thread instead, so
+// the work is always done.
 void ParallelRun(ParallelRoutine routine, void* context, uint32_t parameterBase,
                  int32_t threadCount);
 
