@@ -649,6 +649,14 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         RunVertexPass(frame, info.vertexColour,
                       info.path == ModePath::kTriangleBands || info.interpolated,
                       single ? nullptr : rowCounts);
+    // The per-pixel lighting modes: four quadrants where there are four processors or more;
+    // on fewer, two bands meeting where half of the vertices lie (measured on two
+    // processors: Phong on the heart a quarter faster than four quadrants sharing two).
+    const int32_t litRegions = single                               ? 1
+                               : frame.settings.workerCount == 2   ? 2
+                               : frame.settings.workerCount == 4   ? 4
+                               : ProcessorCount() >= 4             ? 4
+                                                                   : 2;
     FrameJob job{&frame, mode, 1, {}};
     switch (info.path) {
     case ModePath::kDirect:
@@ -671,8 +679,11 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         RunWorkers(ClassicWorker, job, 0);
         break;
     case ModePath::kQuadrants:
-        RunVertexPass(frame, info.vertexColour);
-        SetRegions(job, W, H, single ? 1 : 4);
+        RunVertexPass(frame, info.vertexColour, false, litRegions == 2 ? rowCounts : nullptr);
+        if (litRegions == 2)
+            SetBands(job, W, H, BandSplitRow(rowCounts, H));
+        else
+            SetRegions(job, W, H, litRegions);
         if (!LearnLayers(frame, mode))
             return false;
         BinLitFaces(job);

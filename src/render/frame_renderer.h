@@ -77,8 +77,11 @@ struct RenderSettings {
     const OctalCounts* octalTree = nullptr;  // "show octal tree": the counts shown; null off
     // "display RP bumps": 0 off, 1 to 3 the strength of the bumps.
     int32_t rpBumps = 0;
-    // 0: the mode's own split over threads. 1: one region, the whole view, on the calling
-    // thread (the same pixels: regions never change what a pixel becomes).
+    // 0: the mode's own split over threads (the per-pixel lighting modes: four quadrants
+    // with four processors or more, else two bands). 1: one region, the whole view, on the
+    // calling thread. 2 or 4: the per-pixel lighting modes in two bands or four quadrants
+    // (the others split as with 0). The same pixels in every case: regions never change what
+    // a pixel becomes.
     int32_t workerCount = 0;
     ViewTools tools;
     FrameHooks* hooks = nullptr;

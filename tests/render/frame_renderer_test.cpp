@@ -48,10 +48,14 @@ TEST(FrameRenderer, OneRegionOrTheThreadSplitGiveIdenticalPixels)
             const std::vector<uint32_t> single = scene.Pixels();
             const std::vector<float> depth(scene.buffers.depth.begin(),
                                            scene.buffers.depth.begin() + single.size());
-            scene.settings.workerCount = 0;
-            scene.Render();
-            ASSERT_EQ(scene.Pixels(), single);
-            ASSERT_TRUE(std::equal(depth.begin(), depth.end(), scene.buffers.depth.begin()));
+            // The machine's own split, two bands and four quadrants.
+            for (int32_t split : {0, 2, 4}) {
+                scene.settings.workerCount = split;
+                scene.Render();
+                ASSERT_EQ(scene.Pixels(), single) << "split " << split;
+                ASSERT_TRUE(std::equal(depth.begin(), depth.end(), scene.buffers.depth.begin()))
+                    << "split " << split;
+            }
             if (c.shadow) {
                 const size_t darkened =
                     CountSetBits(reinterpret_cast<const uint8_t*>(scene.buffers.shadowMask.data()),
