@@ -125,7 +125,11 @@ inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32
 }
 
 // RasterizeDepthTriangle with the span given as a callable taking (xa, xb, y, za, zb).
-template <class Span>
+// kOneRowShortcut: a triangle on one row gets at most its one span, from its top-left corner
+// to its top-right one, without slopes (the visibility passes draw a million faces per
+// image, most of them a pixel or two). The walk would call the span there only with an empty
+// column range besides, which spans that clip their columns ignore.
+template <bool kOneRowShortcut = false, class Span>
 inline void WalkDepthTriangle(const ScreenPoint p[3], const float z[3], Span&& span)
 {
     int32_t o[3];
@@ -133,6 +137,14 @@ inline void WalkDepthTriangle(const ScreenPoint p[3], const float z[3], Span&& s
     const ScreenPoint A = p[o[0]], B = p[o[1]], C = p[o[2]];
     if (A.y == C.y)
         return;
+    if constexpr (kOneRowShortcut) {
+        if (C.y - A.y == 1) {
+            // With A above B both edges start at A, so the one row is empty.
+            if (A.y == B.y)
+                span(A.x, B.x, A.y, z[o[0]], z[o[1]]);
+            return;
+        }
+    }
     const int32_t slopeAC = EdgeSlope(A, C);
     const float stepAC = (z[o[2]] - z[o[0]]) / float(C.y - A.y);
     int32_t x1 = A.x * 1024, x2 = A.x * 1024;

@@ -68,50 +68,6 @@ inline bool MayTouchImage(const ImagePoint& a, const ImagePoint& b, const ImageP
            minX < kVisibilitySize + kDrift;
 }
 
-// The depth walker of RasterizeDepthTriangle with the span inlined: the same sort, 22.10
-// slopes, z steps and row order, so the images are the walker's to the bit. The passes draw
-// a million faces per image, most of them a pixel or two: a triangle on one row has at most
-// one span, from its top-left corner to its top-right one, and needs no slope at all.
-template <class Span>
-inline void WalkDepthTriangle(const ScreenPoint p[3], const float z[3], Span&& span)
-{
-    int32_t o[3];
-    raster_detail::SortCorners(o, p);
-    const ScreenPoint A = p[o[0]], B = p[o[1]], C = p[o[2]];
-    if (A.y == C.y)
-        return;
-    if (C.y - A.y == 1) {
-        // With A above B both edges start at A, so the one row is empty.
-        if (A.y == B.y)
-            span(A.x, B.x, A.y, z[o[0]], z[o[1]]);
-        return;
-    }
-    const int32_t slopeAC = raster_detail::EdgeSlope(A, C);
-    const float stepAC = (z[o[2]] - z[o[0]]) / float(C.y - A.y);
-    int32_t x1 = A.x * 1024, x2 = A.x * 1024;
-    float z1 = z[o[0]], z2 = z1;
-    int32_t y = A.y;
-    if (A.y < B.y) {
-        const int32_t slopeAB = raster_detail::EdgeSlope(A, B);
-        const float stepAB = (z[o[1]] - z[o[0]]) / float(B.y - A.y);
-        for (; y < B.y; ++y) {
-            span(x1 >> 10, x2 >> 10, y, z1, z2);
-            x1 += slopeAC, z1 += stepAC;
-            x2 += slopeAB, z2 += stepAB;
-        }
-    }
-    if (B.y < C.y) {
-        const int32_t slopeBC = raster_detail::EdgeSlope(B, C);
-        const float stepBC = (z[o[2]] - z[o[1]]) / float(C.y - B.y);
-        x2 = B.x * 1024, z2 = z[o[1]];
-        for (; y < C.y; ++y) {
-            span(x1 >> 10, x2 >> 10, y, z1, z2);
-            x1 += slopeAC, z1 += stepAC;
-            x2 += slopeBC, z2 += stepBC;
-        }
-    }
-}
-
 // A row of a span routine on the image: ordered ends clipped to columns 0 .. 999, z at the
 // left end and the step, as the spans of render/spans compute them. False when empty.
 struct ImageRow {
@@ -422,10 +378,10 @@ void ProjectToImage(ImagePoint* out, const Vec3* vertices, uint32_t count, Orien
 void DrawFaceIndices(uint32_t* index, float* depth, const ImagePoint* points, uint32_t vertexCount,
                      std::span<const Face> faces)
 {
-    ForEachDrawnFace(points, vertexCount, faces,
-                     [&](const ScreenPoint* p, const float* z, uint32_t face) {
-                         WalkDepthTriangle(p, z, FaceIndexSpan{index, depth, face});
-                     });
+    ForEachDrawnFace(
+        points, vertexCount, faces, [&](const ScreenPoint* p, const float* z, uint32_t face) {
+            raster_detail::WalkDepthTriangle<true>(p, z, FaceIndexSpan{index, depth, face});
+        });
 }
 
 void DrawNearestDepth(float* depth, const ImagePoint* points, uint32_t vertexCount,
@@ -433,7 +389,7 @@ void DrawNearestDepth(float* depth, const ImagePoint* points, uint32_t vertexCou
 {
     ForEachDrawnFace(points, vertexCount, faces,
                      [&](const ScreenPoint* p, const float* z, uint32_t) {
-                         WalkDepthTriangle(p, z, NearestDepthSpan{depth});
+                         raster_detail::WalkDepthTriangle<true>(p, z, NearestDepthSpan{depth});
                      });
 }
 
@@ -560,7 +516,7 @@ bool FindInsideVertices(InsideVertexMarks& marks, const Mesh& mesh, std::optiona
                     [&](const ScreenPoint* p, const float* z, uint32_t face) {
                         const Face f = run[face];
                         if (MayDrawReadTile(tiles, points[f.a], points[f.b], points[f.c]))
-                            WalkDepthTriangle(p, z, NearestDepthSpan{depth});
+                            raster_detail::WalkDepthTriangle<true>(p, z, NearestDepthSpan{depth});
                     });
             }
             for (uint32_t v = 0; v < vertexCount; ++v)
