@@ -55,6 +55,30 @@ inline void Fill32(void* start, size_t count, uint32_t value)
         p[i] = value;
 }
 
+// The four texels from (iu, iv) (wrapped with the mask) weighted by the four integer
+// weights w00 w10 w01 w11 of `w` (as 32-bit lanes), >> 8, packed into a pixel: the end of
+// every integer bilinear filter of the textured spans.
+[[gnu::always_inline]] inline uint32_t BlendTexels8(const uint32_t* texture, TexParams tex,
+                                                    int32_t iu, int32_t iv, __m128i w)
+{
+    const __m128i w16 = _mm_packs_epi32(w, w);                  // as words
+    const __m128i upperWeights = _mm_shuffle_epi32(w16, 0x00);  // w00 w10 repeated
+    const __m128i lowerWeights = _mm_shuffle_epi32(w16, 0x55);  // w01 w11 repeated
+    const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
+    const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
+    const __m128i upper = _mm_cvtepu8_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[i])),
+                          _mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask]))));
+    const __m128i lower = _mm_cvtepu8_epi16(
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[j])),
+                          _mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask]))));
+    const __m128i sum =
+        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
+    const __m128i channels = _mm_srli_epi32(sum, 8);
+    const __m128i words = _mm_packus_epi32(channels, channels);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
 // The bilinear filter of the textured spans with integer weights (BilinearTexel8 in
 // spans.h is the contract). Each weight is (area * 255) rounded, so the four sum to at most
 // 257 and a channel sum t * w stays within 16 bits; pairs of texels are weighted with one
@@ -72,20 +96,5 @@ inline uint32_t FilterTexel8(float u, float v, const uint32_t* texture, TexParam
     const __m128 areas = _mm_mul_ps(_mm_setr_ps(1.0f - fu, fu, 1.0f - fu, fu),
                                     _mm_setr_ps(1.0f - fv, 1.0f - fv, fv, fv));
     const __m128i w = _mm_cvtps_epi32(_mm_mul_ps(areas, _mm_set1_ps(255.0f)));  // w00 w10 w01 w11
-    const __m128i w16 = _mm_packs_epi32(w, w);                                  // as words
-    const __m128i upperWeights = _mm_shuffle_epi32(w16, 0x00);                  // w00 w10 repeated
-    const __m128i lowerWeights = _mm_shuffle_epi32(w16, 0x55);                  // w01 w11 repeated
-    const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
-    const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
-    const __m128i upper = _mm_cvtepu8_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[i])),
-                          _mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask]))));
-    const __m128i lower = _mm_cvtepu8_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[j])),
-                          _mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask]))));
-    const __m128i sum =
-        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
-    const __m128i channels = _mm_srli_epi32(sum, 8);
-    const __m128i words = _mm_packus_epi32(channels, channels);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    return BlendTexels8(texture, tex, iu, iv, w);
 }

@@ -190,24 +190,9 @@ namespace {
     const __m128 left = _mm_movelh_ps(uPart, uPart);    // 1 - fu, fu, 1 - fu, fu
     const __m128 right = _mm_shuffle_ps(g, f, 0x55);    // 1 - fv, 1 - fv, fv, fv
     const __m128i w = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(left, right), _mm_set1_ps(255.0f)));
-    const __m128i w16 = _mm_packs_epi32(w, w);
-    const __m128i upperWeights = _mm_shuffle_epi32(w16, 0x00);
-    const __m128i lowerWeights = _mm_shuffle_epi32(w16, 0x55);
     const __m128i integer = _mm_cvtps_epi32(whole);
     const int32_t iu = _mm_cvtsi128_si32(integer), iv = _mm_extract_epi32(integer, 1);
-    const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
-    const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
-    const __m128i upper = _mm_cvtepu8_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[i])),
-                          _mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask]))));
-    const __m128i lower = _mm_cvtepu8_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[j])),
-                          _mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask]))));
-    const __m128i sum =
-        _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
-    const __m128i channels = _mm_srli_epi32(sum, 8);
-    const __m128i words = _mm_packus_epi32(channels, channels);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    return BlendTexels8(texture, tex, iu, iv, w);
 }
 
 // The shaded spans' bodies, inlined into their rasterizers' row loops: the faces are small, so
