@@ -33,6 +33,6 @@ struct MergeOptions {
 // viewVertexNormals (current for the view), and chunkTable for the chunk restrictions.
 // Faces that became degenerate stay until the next RemoveDeletedFaces. Shows "Remove
 // redundant vertices..". Runs in about linear time: partners are searched in a grid of
-// cell size t, visited in ascending index order, so the welds are the same as comparing
+// cells 2t wide, visited in ascending index order, so the welds are the same as comparing
 // every pair.
 void MergeVertices(Mesh& mesh, const MergeOptions& options, Progress& progress);

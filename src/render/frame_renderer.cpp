@@ -637,6 +637,17 @@ void FurStrandWorker(void* context, uint32_t parameter)
     WalkLitFaces(frame, targets, roots, FurStrandTriangle);
 }
 
+// How many regions the per-pixel lighting modes split the view into: four quadrants where
+// there are four processors or more; on fewer, two bands meeting where half of the vertices
+// lie (measured on two processors: Phong on the heart a quarter faster than four quadrants
+// sharing two). workerCount 1, 2 or 4 chooses.
+int32_t LitRegionCount(const RenderSettings& settings)
+{
+    if (settings.workerCount == 1 || settings.workerCount == 2 || settings.workerCount == 4)
+        return settings.workerCount;
+    return ProcessorCount() >= 4 ? 4 : 2;
+}
+
 // The frame's faces into the colour and depth buffers, by the mode's path. False when the
 // depth-peeling layers of the view do not fit their pool (nothing is drawn then).
 bool Rasterize(FrameContext& frame, ShadingMode mode)
@@ -649,14 +660,6 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         RunVertexPass(frame, info.vertexColour,
                       info.path == ModePath::kTriangleBands || info.interpolated,
                       single ? nullptr : rowCounts);
-    // The per-pixel lighting modes: four quadrants where there are four processors or more;
-    // on fewer, two bands meeting where half of the vertices lie (measured on two
-    // processors: Phong on the heart a quarter faster than four quadrants sharing two).
-    const int32_t litRegions = single                               ? 1
-                               : frame.settings.workerCount == 2   ? 2
-                               : frame.settings.workerCount == 4   ? 4
-                               : ProcessorCount() >= 4             ? 4
-                                                                   : 2;
     FrameJob job{&frame, mode, 1, {}};
     switch (info.path) {
     case ModePath::kDirect:
@@ -678,7 +681,8 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
             SetBands(job, W, H, BandSplitRow(rowCounts, H));
         RunWorkers(ClassicWorker, job, 0);
         break;
-    case ModePath::kQuadrants:
+    case ModePath::kQuadrants: {
+        const int32_t litRegions = LitRegionCount(frame.settings);
         RunVertexPass(frame, info.vertexColour, false, litRegions == 2 ? rowCounts : nullptr);
         if (litRegions == 2)
             SetBands(job, W, H, BandSplitRow(rowCounts, H));
@@ -696,6 +700,7 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         if (mode == ShadingMode::kWeightedTransparency || mode == ShadingMode::kDepthPeeling)
             KeepNearestLayer(frame.buffers, mode == ShadingMode::kWeightedTransparency);
         break;
+    }
     }
     return true;
 }
