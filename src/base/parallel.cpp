@@ -2,8 +2,12 @@
 
 #include "base/os.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,7 +15,128 @@
 namespace {
 // The frame and the analyses ask for 2 or 4 threads: those fit here without an allocation.
 constexpr int32_t kInlineThreads = 16;
+
+// How long a parked crew thread spins for the next run before it sleeps, and how long the
+// calling thread spins for the crew to finish. The runs of a frame follow each other within
+// a fraction of a millisecond; waking a sleeping thread takes tens of microseconds here.
+constexpr auto kCrewSpin = std::chrono::microseconds(200);
+constexpr auto kCallerSpin = std::chrono::microseconds(500);
+
+// Waits until `value` differs from `seen` and returns the new value: spinning for `spin`,
+// then sleeping in the atomic's wait.
+template <class T, class Duration>
+T AwaitChange(const std::atomic<T>& value, T seen, Duration spin)
+{
+    T now = value.load(std::memory_order_acquire);
+    if (now != seen)
+        return now;
+    const auto until = std::chrono::steady_clock::now() + spin;
+    for (uint32_t round = 1;; ++round) {
+        _mm_pause();
+        now = value.load(std::memory_order_acquire);
+        if (now != seen)
+            return now;
+        if (round % 64 == 0 && std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    while ((now = value.load(std::memory_order_acquire)) == seen)
+        value.wait(seen, std::memory_order_acquire);
+    return now;
+}
 }  // namespace
+
+struct WorkerCrew::Shared {
+    std::vector<std::thread> threads;  // thread k runs share k + 1
+    // Bumped to start a run (and once more to stop); the run's fields are written before
+    // the bump and read after it.
+    std::atomic<uint32_t> generation{0};
+    std::atomic<int32_t> remaining{0};  // threads that have not finished the current run
+    std::atomic<bool> busy{false};      // a run is in flight
+    bool stopping = false;
+    ParallelRoutine routine = nullptr;
+    void* context = nullptr;
+    uint32_t parameterBase = 0;
+    int32_t shares = 0;  // the run's shares on crew threads: 1 .. shares
+
+    static void Loop(Shared* s, int32_t index, uint32_t seen)
+    {
+        for (;;) {
+            seen = AwaitChange(s->generation, seen, kCrewSpin);
+            if (s->stopping)
+                return;
+            if (index < s->shares)
+                s->routine(s->context, s->parameterBase | uint32_t(index + 1));
+            if (s->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                s->remaining.notify_one();
+        }
+    }
+};
+
+WorkerCrew::WorkerCrew() : shared_(std::make_unique<Shared>()) {}
+WorkerCrew::WorkerCrew(WorkerCrew&&) noexcept = default;
+WorkerCrew& WorkerCrew::operator=(WorkerCrew&& other) noexcept
+{
+    if (this != &other) {
+        WorkerCrew old(std::move(*this));
+        shared_ = std::move(other.shared_);
+    }
+    return *this;
+}
+
+WorkerCrew::~WorkerCrew()
+{
+    if (!shared_ || shared_->threads.empty())
+        return;
+    shared_->stopping = true;
+    shared_->generation.fetch_add(1, std::memory_order_release);
+    shared_->generation.notify_all();
+    for (std::thread& t : shared_->threads)
+        t.join();
+}
+
+int32_t WorkerCrew::ThreadCount() const { return shared_ ? int32_t(shared_->threads.size()) : 0; }
+
+void WorkerCrew::Run(ParallelRoutine routine, void* context, uint32_t parameterBase,
+                     int32_t threadCount)
+{
+    const int32_t count = ResolveThreadCount(threadCount);
+    if (count == 1) {
+        routine(context, parameterBase);
+        return;
+    }
+    Shared* s = shared_.get();
+    if (!s || s->busy.exchange(true, std::memory_order_acquire)) {
+        ParallelRun(routine, context, parameterBase, count);
+        return;
+    }
+    const uint32_t seen = s->generation.load(std::memory_order_relaxed);
+    while (int32_t(s->threads.size()) < count - 1) {
+        try {
+            s->threads.emplace_back(Shared::Loop, s, int32_t(s->threads.size()), seen);
+        } catch (const std::system_error&) {
+            break;  // the shares without a thread run on the calling thread below
+        }
+    }
+    const int32_t onCrew = std::min(count - 1, int32_t(s->threads.size()));
+    if (onCrew > 0) {
+        s->routine = routine;
+        s->context = context;
+        s->parameterBase = parameterBase;
+        s->shares = onCrew;
+        s->remaining.store(int32_t(s->threads.size()), std::memory_order_relaxed);
+        s->generation.fetch_add(1, std::memory_order_release);
+        s->generation.notify_all();
+    }
+    routine(context, parameterBase);
+    for (int32_t i = onCrew + 1; i < count; ++i)
+        routine(context, parameterBase | uint32_t(i));
+    if (onCrew > 0) {
+        int32_t left = s->remaining.load(std::memory_order_acquire);
+        while (left != 0)
+            left = AwaitChange(s->remaining, left, kCallerSpin);
+    }
+    s->busy.store(false, std::memory_order_release);
+}
 
 int32_t ProcessorCount() { return os::ProcessorCount(); }
 

@@ -4,6 +4,7 @@
 // callers from the thread number alone; workers only read shared data and write disjoint
 // parts of their outputs.
 #include <cstdint>
+#include <memory>
 
 #include "base/tag_code.h"
 
@@ -30,6 +31,46 @@ void ParallelRun(int32_t threadCount, uint32_t parameterBase, F&& routine)
 {
     ParallelRun([](void* c, uint32_t p) { (*static_cast<F*>(c))(p); }, &routine, parameterBase,
                 threadCount);
+}
+
+// The same shape on threads kept between runs. A frame runs its shares several times
+// (vertex pass, binning, the regions) every few milliseconds; starting a thread for each
+// costs tens of microseconds, hundreds on a busy machine, and the frames of a small object
+// take two or three milliseconds. The crew starts its threads on the first run that needs
+// them and parks them between runs: they spin for a moment (the next run of a frame usually
+// comes within it), then sleep until woken.
+// A run asked for while another is in flight on the same crew (a share that runs work of
+// its own) falls back to ParallelRun, so a crew can be used from anywhere; it is meant to be
+// owned by one record and used by one thread at a time.
+class WorkerCrew {
+public:
+    WorkerCrew();
+    ~WorkerCrew();  // wakes the threads to stop, and joins them
+    WorkerCrew(WorkerCrew&&) noexcept;
+    WorkerCrew& operator=(WorkerCrew&&) noexcept;
+    WorkerCrew(const WorkerCrew&) = delete;
+    WorkerCrew& operator=(const WorkerCrew&) = delete;
+
+    // What ParallelRun does, with the same guarantees: share 0 on the calling thread, every
+    // share run exactly once, return after all have returned.
+    void Run(ParallelRoutine routine, void* context, uint32_t parameterBase, int32_t threadCount);
+
+    // The threads started so far (for tests).
+    int32_t ThreadCount() const;
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared_;
+};
+
+// ParallelRun on the crew when there is one, else with threads of its own.
+inline void ParallelRun(WorkerCrew* crew, ParallelRoutine routine, void* context,
+                        uint32_t parameterBase, int32_t threadCount)
+{
+    if (crew)
+        crew->Run(routine, context, parameterBase, threadCount);
+    else
+        ParallelRun(routine, context, parameterBase, threadCount);
 }
 
 // Number of processors this process may run on (at least 1).

@@ -37,12 +37,36 @@ constexpr std::array<TriangleRasterizer, kShadingModeCount> kTriangleRasterizers
     return r;
 }();
 
+// The start of the colour and depth buffers, left to the region workers when nothing
+// draws before them: each clears its own region just before its faces reach it, so the
+// clearing runs on every worker and the region is in the cache when the drawing starts.
+struct RegionClear {
+    bool on = false;
+    uint32_t colour = 0;
+    int32_t depthPerPixel = 1;  // four in weighted transparency
+};
+
 struct FrameJob {
     FrameContext* frame;
     ShadingMode mode;
     int32_t regionCount;
     ScreenRegion regions[4];
+    RegionClear clear;
 };
+
+// The region's colour and depth cleared, when the frame left that to its workers.
+void ClearRegion(const FrameJob& job, const ScreenRegion& r)
+{
+    if (!job.clear.on)
+        return;
+    ViewBuffers& b = job.frame->buffers;
+    const size_t columns = size_t(r.x1 - r.x0), k = size_t(job.clear.depthPerPixel);
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+        const size_t at = size_t(y) * size_t(b.width) + size_t(r.x0);
+        Fill32(b.color.data() + at, columns, job.clear.colour);
+        Fill32(b.depth.data() + k * at, k * columns, std::bit_cast<uint32_t>(kFarDepth));
+    }
+}
 
 // Byte k of the fixed pseudo-random table behind ChunkTint.
 constexpr uint32_t TintByte(uint32_t k)
@@ -212,12 +236,13 @@ void RunVertexPass(FrameContext& frame, VertexColour shade, bool corners = false
                    uint32_t* rowCounts = nullptr)
 {
     ReserveVertexScratch(frame.buffers, frame.mesh.vertexCount);
-    // Starting threads costs about 0.1 ms: only worth it for large objects.
-    VertexPassJob job{&frame, shade, frame.mesh.vertexCount >= 65536 ? 2u : 1u, rowCounts, corners};
+    // Waking the crew costs a few microseconds, tens when its threads sleep.
+    const bool split = frame.mesh.vertexCount >= 8192 && frame.settings.workerCount != 1;
+    VertexPassJob job{&frame, shade, split ? 2u : 1u, rowCounts, corners};
     if (job.partCount == 1)
         VertexPass(&job, 0);
     else
-        ParallelRun(VertexPass, &job, 0, int32_t(job.partCount));
+        ParallelRun(&frame.buffers.crew, VertexPass, &job, 0, int32_t(job.partCount));
 }
 
 void DrawNodes(FrameContext& frame)
@@ -300,7 +325,7 @@ void RunWorkers(ParallelRoutine routine, FrameJob& job, uint32_t parameterBase)
     if (job.regionCount == 1)
         routine(&job, parameterBase);
     else
-        ParallelRun(routine, &job, parameterBase, job.regionCount);
+        ParallelRun(&job.frame->buffers.crew, routine, &job, parameterBase, job.regionCount);
 }
 
 void SetRegions(FrameJob& job, int32_t width, int32_t height, int32_t split)
@@ -493,11 +518,11 @@ void BinLitFaces(const FrameJob& job)
     const uint32_t faces = job.frame->mesh.faceCount;
     if (b.faceRegions.size() < faces)
         b.faceRegions.Reset(size_t(faces) + faces / 8 + 64, BlockFill::kAny);
-    FaceBinJob bin{&job, faces >= 65536 ? 2u : 1u};
+    FaceBinJob bin{&job, faces >= 16384 && job.frame->settings.workerCount != 1 ? 2u : 1u};
     if (bin.partCount == 1)
         BinFacesPart(&bin, 0);
     else
-        ParallelRun(BinFacesPart, &bin, 0, int32_t(bin.partCount));
+        ParallelRun(&b.crew, BinFacesPart, &bin, 0, int32_t(bin.partCount));
 }
 
 // The faces in bin `bit` (culled ones too), depth only, to `span`, in face order: the depth
@@ -650,7 +675,7 @@ int32_t LitRegionCount(const RenderSettings& settings)
 
 // The frame's faces into the colour and depth buffers, by the mode's path. False when the
 // depth-peeling layers of the view do not fit their pool (nothing is drawn then).
-bool Rasterize(FrameContext& frame, ShadingMode mode)
+bool Rasterize(FrameContext& frame, ShadingMode mode, const RegionClear& clear)
 {
     const ShadingModeInfo& info = ModeInfo(mode);
     const int32_t W = frame.buffers.width, H = frame.buffers.height;
@@ -660,7 +685,7 @@ bool Rasterize(FrameContext& frame, ShadingMode mode)
         RunVertexPass(frame, info.vertexColour,
                       info.path == ModePath::kTriangleBands || info.interpolated,
                       single ? nullptr : rowCounts);
-    FrameJob job{&frame, mode, 1, {}};
+    FrameJob job{&frame, mode, 1, {}, clear};
     switch (info.path) {
     case ModePath::kDirect:
         // The line modes in row bands; the nodes in one pass.
@@ -771,6 +796,7 @@ void TriangleWorker(void* context, uint32_t parameter)
     const Mesh& mesh = frame.mesh;
     const uint32_t index = parameter & 0xFF;
     const ScreenRegion region = job.regions[index];
+    ClearRegion(job, region);
 
     const TriangleRasterizer rasterize = kTriangleRasterizers[size_t(job.mode)];
     const TextureChoice tex = ChooseTexture(frame);
@@ -838,13 +864,14 @@ void ClassicWorker(void* context, uint32_t parameter)
     const FrameJob& job = *static_cast<const FrameJob*>(context);
     FrameContext& frame = *job.frame;
     const Mesh& mesh = frame.mesh;
+    const ScreenRegion region = job.regions[parameter & 0xFF];
+    ClearRegion(job, region);
     if (mesh.faceCount == 0)
         return;
     if (job.mode == ShadingMode::kNodes) {
         DrawNodes(frame);
         return;
     }
-    const ScreenRegion region = job.regions[parameter & 0xFF];
     if (parameter & kLinePathBit) {
         DrawEdgeLines(frame, job.mode, region);
         return;
@@ -917,13 +944,22 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
     const ShadingMode mode =
         settings.shadingMode < ShadingMode::kCount ? settings.shadingMode : ShadingMode::kFur;
 
-    if (!settings.tools.bezierSelected)
+    // The region workers clear colour and depth themselves unless something draws into the
+    // view before them (the shadow's ground, the faded picture, the Bezier patch tool).
+    RegionClear clear;
+    clear.on = mesh.vertexCount != 0 && !settings.tools.bezierSelected &&
+               !settings.motionBlur && !settings.displayShadow;
+    clear.colour = mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u;
+    clear.depthPerPixel = mode == ShadingMode::kWeightedTransparency ? 4 : 1;
+    if (!settings.tools.bezierSelected && !clear.on)
         StartColour(frame, mode);
     if (mesh.vertexCount != 0) {
         const size_t pixels = size_t(buffers.width) * size_t(buffers.height);
-        const size_t depthValues = (mode == ShadingMode::kWeightedTransparency ? 4 : 1) * pixels;
-        Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
-        UpdateViewTransform(view, mesh, settings.tools);
+        const size_t depthValues = size_t(clear.depthPerPixel) * pixels;
+        if (!clear.on)
+            Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
+        UpdateViewTransform(view, mesh, settings.tools,
+                            settings.workerCount == 1 ? nullptr : &buffers.crew);
         if (settings.showRpShadows && settings.lightDepthImages) {
             ReserveLightDepthImages(*settings.lightDepthImages, mesh.vertexCount, buffers.width,
                                     buffers.height);
@@ -942,7 +978,12 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (settings.displayShadow)
             ThrowPlanarShadow(buffers, mesh, settings.shadowPlane, lights.spotPositions[0]);
 
-        result.layersRefused = !Rasterize(frame, mode);
+        result.layersRefused = !Rasterize(frame, mode, clear);
+        if (result.layersRefused && clear.on) {
+            // Refused before any worker ran: the view is cleared, and nothing drawn.
+            StartColour(frame, mode);
+            Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
+        }
 
         RunHook(frame, &FrameHooks::DrawNormals);
         if (settings.submitDeformation || view.submitRequested) {

@@ -40,7 +40,9 @@ struct FrameContext;
 class FrameHooks {
 public:
     // Animation steps of the generated objects ("make spheres animation", "shatter
-    // effect", "morph"), after the object is placed and before it is rasterised.
+    // effect", "morph"), after the object is placed and before it is rasterised. They move
+    // the object and draw nothing: the colour and depth buffers may not be cleared yet (the
+    // rasterising workers clear their own regions).
     virtual void Animate(FrameContext&) {}
     // "draw normal vectors", after rasterising.
     virtual void DrawNormals(FrameContext&) {}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/block.h"
+#include "base/parallel.h"
 #include "base/vecmath.h"
 #include "render/raster.h"
 
@@ -45,6 +46,10 @@ struct ViewBuffers {
     // The strand heights of "Fur rendering" (texture/fur.h), made once at start-up; kept
     // when the view is resized.
     Block<uint8_t> furMap;
+
+    // The frame's threads, kept between frames: the vertex pass, the binning and the
+    // region workers run their shares on them.
+    WorkerCrew crew;
 };
 
 // Makes room for the vertex pass of an object of vertexCount vertices (keeps the blocks when

@@ -3,10 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.h"
 #include "base/unit_box.h"
 #include "mesh/mesh.h"
 
 namespace {
+
+// TransformArray, in two halves on the crew for the arrays long enough to pay for waking
+// it (about a tenth of a millisecond of turning).
+void TurnArray(WorkerCrew* crew, const Mat3& m, const Vec3* src, Vec3* dst, size_t n)
+{
+    if (!crew || n < 32768) {
+        TransformArray(m, src, dst, n);
+        return;
+    }
+    struct Halves {
+        const Mat3* m;
+        const Vec3* src;
+        Vec3* dst;
+        size_t n;
+    } job{&m, src, dst, n};
+    crew->Run([](void* c, uint32_t part) {
+        const Halves& h = *static_cast<const Halves*>(c);
+        const size_t first = (part & 1) ? h.n / 2 : 0, last = (part & 1) ? h.n : h.n / 2;
+        TransformArray(*h.m, h.src + first, h.dst + first, last - first);
+    }, &job, 0, 2);
+}
 
 // The rotation of the joined part and of the edited part, from handle 4.
 Mat3 PartRotation(const ViewState& view)
@@ -129,7 +151,7 @@ void StepAutoRotation(ViewState& view, RotaryAxle axle, bool advance, bool splin
     view.angleX &= 0xFF;
 }
 
-void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
+void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools, WorkerCrew* crew)
 {
     view.viewMatrix =
         RotationMatrix(uint8_t(view.angleZ), uint8_t(view.angleY), uint8_t(view.angleX));
@@ -143,10 +165,10 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
         mesh.viewVertexNormals.size() < vertexCount || mesh.screenVertices.size() < vertexCount ||
         mesh.faceNormals.size() < faceCount || mesh.viewFaceNormals.size() < faceCount)
         return;
-    TransformArray(view.viewMatrix, mesh.vertexNormals.data(), mesh.viewVertexNormals.data(),
-                   vertexCount);
-    TransformArray(view.viewMatrix, mesh.faceNormals.data(), mesh.viewFaceNormals.data(),
-                   faceCount);
+    TurnArray(crew, view.viewMatrix, mesh.vertexNormals.data(), mesh.viewVertexNormals.data(),
+              vertexCount);
+    TurnArray(crew, view.viewMatrix, mesh.faceNormals.data(), mesh.viewFaceNormals.data(),
+              faceCount);
 
     if (mesh.joinedVertexCount != 0) {
         const Mat3 r = PartRotation(view);
@@ -169,7 +191,7 @@ void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools)
         for (uint32_t i = 0; i < mesh.vertexCount; ++i)
             screen[i] = mesh.vertices[i] * view.zoom;
     } else {
-        TransformArray(view.scaledViewMatrix, mesh.vertices.data(), screen, mesh.vertexCount);
+        TurnArray(crew, view.scaledViewMatrix, mesh.vertices.data(), screen, mesh.vertexCount);
     }
 
     if (tools.partToEdit == PartToEdit::kOff) {

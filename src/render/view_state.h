@@ -13,6 +13,7 @@
 #include "base/block.h"
 #include "base/vecmath.h"
 
+class WorkerCrew;
 struct Mesh;
 
 inline constexpr int32_t kEditSliderCount = 17;
@@ -157,8 +158,10 @@ struct ViewTools {
 
 // Rebuilds the matrices and the view-space normals, and fills mesh.screenVertices without
 // the centre; applies the joined part's rotation, the deformation preview and the part edit.
-// The mesh's view arrays must hold vertexCount and faceCount entries.
-void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools);
+// The mesh's view arrays must hold vertexCount and faceCount entries. With a crew, the
+// large arrays are turned in two halves at once.
+void UpdateViewTransform(ViewState& view, Mesh& mesh, const ViewTools& tools,
+                         WorkerCrew* crew = nullptr);
 
 // Applies the drag of the picked element and adds the view centre and the edit offsets to
 // mesh.screenVertices. A picked element beyond the current mesh (stale after an edit) is

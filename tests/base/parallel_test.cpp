@@ -27,3 +27,41 @@ TEST(ParallelRun, TellsEachThreadItsNumber)
             EXPECT_EQ(seen[size_t(i)].load(), i < c.expected ? 1 : 0) << i;
     }
 }
+
+TEST(WorkerCrew, RunsEveryShareOnceAcrossRunsOfChangingSize)
+{
+    WorkerCrew crew;
+    const int32_t counts[] = {2, 4, 3, 1, 8, 2, 2, 5};
+    std::vector<std::atomic<int>> seen(8);
+    for (int round = 0; round < 200; ++round) {
+        const int32_t count = counts[round % 8];
+        for (auto& s : seen)
+            s.store(0);
+        crew.Run([](void* c, uint32_t p) {
+            ASSERT_EQ(p & 0xFFFF0000u, 0x40000000u);
+            (*static_cast<std::vector<std::atomic<int>>*>(c))[p & 0xFFFF].fetch_add(1);
+        }, &seen, 0x40000000u, count);
+        // Every share has returned when Run returns.
+        for (int32_t i = 0; i < 8; ++i)
+            ASSERT_EQ(seen[size_t(i)].load(), i < count ? 1 : 0) << "round " << round << " share " << i;
+    }
+    // The threads are kept: as many as the largest run needed besides the caller.
+    EXPECT_EQ(crew.ThreadCount(), 7);
+}
+
+TEST(WorkerCrew, AShareThatRunsOnTheSameCrewFallsBackToThreadsOfItsOwn)
+{
+    struct Context {
+        WorkerCrew crew;
+        std::atomic<int> inner{0};
+    } c;
+    for (int round = 0; round < 20; ++round) {
+        c.inner.store(0);
+        c.crew.Run([](void* p, uint32_t) {
+            auto& ctx = *static_cast<Context*>(p);
+            ctx.crew.Run([](void* q, uint32_t) { static_cast<Context*>(q)->inner.fetch_add(1); },
+                         &ctx, 0, 3);
+        }, &c, 0, 2);
+        EXPECT_EQ(c.inner.load(), 6);
+    }
+}
