@@ -50,7 +50,9 @@ enum class GlKind {
     kDoubleTexture,   // two textures multiplied
     kPhong,           // per-pixel lighting by three lights
     kPhongTexture,    // per-pixel lighting times bilinear texels
-    kAdditive,        // additive blending, no depth test
+    kAdditive,        // additive blending of one colour per face, no depth test
+    kAdditiveLit,     // additive blending of per-pixel light of three lights, no depth test
+    kAdditiveLitTexture,  // the same times bilinear texels
     kDepthPeeling,    // eight layers peeled front to back
     kLines,           // GL_LINES over the unique edges
     kPoints,          // one point per vertex
@@ -60,6 +62,9 @@ struct ModeKind {
     GlKind kind;
     const char* what;
     double goal;  // the speed-up we aim for; 0: none set
+    // A second, cheaper drawing printed beside it for reference (no goal), or none.
+    GlKind reference = GlKind::kPoints;
+    const char* referenceWhat = nullptr;
 };
 
 ModeKind KindOf(int mode)
@@ -82,9 +87,15 @@ ModeKind KindOf(int mode)
     case ShadingMode::kNodes: return {GlKind::kPoints, "points", 0};
     case ShadingMode::kPhong: return {GlKind::kPhong, "phong 3 lights", 3};
     case ShadingMode::kPhongTexture: return {GlKind::kPhongTexture, "phong+bilinear", 3};
+    // The glass and weighted modes light every fragment per pixel by three lights (the
+    // textured ones times the texel) and add it up: llvmpipe draws the same with additive
+    // blending. Additive blending of one flat colour per face is printed beside it.
     case ShadingMode::kGlass:
+        return {GlKind::kAdditiveLit, "additive phong", 2, GlKind::kAdditive, "additive flat"};
     case ShadingMode::kGlassTexture:
-    case ShadingMode::kWeightedTransparency: return {GlKind::kAdditive, "additive", 2};
+    case ShadingMode::kWeightedTransparency:
+        return {GlKind::kAdditiveLitTexture, "additive phong+bl", 2, GlKind::kAdditive,
+                "additive flat"};
     case ShadingMode::kDepthPeeling: return {GlKind::kDepthPeeling, "8-layer peeling", 2};
     case ShadingMode::kFur:
     default: return {GlKind::kPhong, "phong 3 lights", 0};
@@ -180,6 +191,8 @@ out vec4 result;
 void main() { result = texture(picture, uv) * texture(second, normalize(viewNormal).xy * 0.5 + 0.5); })";
     case GlKind::kPhong:
     case GlKind::kPhongTexture:
+    case GlKind::kAdditiveLit:
+    case GlKind::kAdditiveLitTexture:
     case GlKind::kDepthPeeling:
         break;
     }
@@ -195,8 +208,9 @@ void main()
         discard;
     result = vec4(colour * 0.4, 0.4);
 })";
-    // Both Phong kinds: one lighting, the textured one multiplies the texel in.
-    return kind == GlKind::kPhong ? kPhongShader : kPhongTextureShader;
+    // The Phong kinds: one lighting, the textured ones multiply the texel in.
+    return kind == GlKind::kPhong || kind == GlKind::kAdditiveLit ? kPhongShader
+                                                                  : kPhongTextureShader;
 }
 
 GLuint Compile(GLenum type, const char* source)
@@ -354,7 +368,7 @@ void PlaceMatrix(const ViewState& view, float out[16])
 }
 
 struct GlState {
-    GLuint programs[12] = {};
+    GLuint programs[14] = {};
     GLuint texture = 0, bilinear = 0, second = 0;
     PeelTargets peel;
 };
@@ -384,7 +398,7 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
     SetCommonUniforms(p, view);
     glActiveTexture(GL_TEXTURE0);
     const bool bilinear = kind == GlKind::kTexture || kind == GlKind::kLitTexture ||
-                          kind == GlKind::kPhongTexture;
+                          kind == GlKind::kPhongTexture || kind == GlKind::kAdditiveLitTexture;
     glBindTexture(GL_TEXTURE_2D, bilinear ? gl.bilinear : gl.texture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gl.second);
@@ -402,6 +416,8 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
         glDrawArrays(GL_POINTS, 0, o.vertexCount);
         break;
     case GlKind::kAdditive:
+    case GlKind::kAdditiveLit:
+    case GlKind::kAdditiveLitTexture:
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
@@ -574,6 +590,18 @@ int main(int argc, char** argv)
             w->view.angleY = startAngle;
             const double llvmMs = MedianMs(frames, theirs);
             w->view.angleY = startAngle;
+            double referenceMs = 0;
+            if (kind.referenceWhat) {
+                auto reference = [&] {
+                    DrawGlFrame(gl, o, kind.reference, w->view);
+                    w->view.angleY = (w->view.angleY + 1) & 0xFF;
+                };
+                reference();
+                w->view.angleY = startAngle;
+                referenceMs = MedianMs(frames, reference);
+                w->view.angleY = startAngle;
+                DrawGlFrame(gl, o, kind.kind, w->view);  // the dump shows the matching kind
+            }
             if (!dump.empty()) {
                 // OSMesa's rows run bottom up; the view's top down.
                 std::vector<uint32_t> flipped(size_t(kWidth) * kHeight);
@@ -595,6 +623,10 @@ int main(int argc, char** argv)
                         w->name.c_str(), w->mesh.faceCount, mode,
                         std::string(ModeInfo(ShadingMode(mode)).name).c_str(), kind.what, oursMs,
                         llvmMs, llvmMs / oursMs, goal, fresh, faults);
+            if (kind.referenceWhat)
+                std::printf("%-14s %9s %4s %-38s %-16s %9.2f %9.2f %6.2fx %5s\n", "", "", "",
+                            "  (for reference)", kind.referenceWhat, oursMs, referenceMs,
+                            referenceMs / oursMs, "-");
             std::fflush(stdout);
         }
         GLuint textures[] = {gl.texture, gl.bilinear, gl.second};
