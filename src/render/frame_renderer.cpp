@@ -43,7 +43,6 @@ constexpr std::array<TriangleRasterizer, kShadingModeCount> kTriangleRasterizers
 struct RegionClear {
     bool on = false;
     uint32_t colour = 0;
-    int32_t depthPerPixel = 1;  // four in weighted transparency
 };
 
 struct FrameJob {
@@ -60,11 +59,11 @@ void ClearRegion(const FrameJob& job, const ScreenRegion& r)
     if (!job.clear.on)
         return;
     ViewBuffers& b = job.frame->buffers;
-    const size_t columns = size_t(r.x1 - r.x0), k = size_t(job.clear.depthPerPixel);
+    const size_t columns = size_t(r.x1 - r.x0);
     for (int32_t y = r.y0; y < r.y1; ++y) {
         const size_t at = size_t(y) * size_t(b.width) + size_t(r.x0);
         Fill32(b.color.data() + at, columns, job.clear.colour);
-        Fill32(b.depth.data() + k * at, k * columns, std::bit_cast<uint32_t>(kFarDepth));
+        Fill32(b.depth.data() + at, columns, std::bit_cast<uint32_t>(kFarDepth));
     }
 }
 
@@ -545,6 +544,41 @@ void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, DepthSpanRoutine
     }
 }
 
+// A lit face's walker input: the corners' positions, then the view normals as the
+// attribute and (u, v, z) as t.
+struct LitFaces {
+    const ScreenPoint* points;
+    const Vec3* screen;
+    const Vec3* normals;
+    const TexCoord* uv;
+    float uvScale;
+
+    explicit LitFaces(const FrameContext& frame)
+        : points(frame.buffers.vertexPoints.data()),
+          screen(frame.mesh.screenVertices.data()),
+          normals(frame.mesh.viewVertexNormals.data()),
+          uv(frame.mesh.texCoords.data()),
+          uvScale(ChooseTexture(frame).uvScale)
+    {}
+    void Corners(const Face& face, TriangleInput& tri) const
+    {
+        tri.p[0] = points[face.a];
+        tri.p[1] = points[face.b];
+        tri.p[2] = points[face.c];
+    }
+    void Attributes(const Face& face, TriangleInput& tri) const
+    {
+        const uint32_t corner[3] = {face.a, face.b, face.c};
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = corner[k];
+            const Vec3 n = normals[v];
+            tri.a[k] = Float4{n.x, n.y, n.z, 0.0f};
+            tri.t[k] =
+                Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
+        }
+    }
+};
+
 // The faces whose rows meet `rows`, with the view normal as the attribute, to `rasterize`.
 // With bins, only the faces of bin `bit` that are not culled (the bins stand for the
 // region tests); without, every face is tested.
@@ -557,17 +591,13 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
             ? ScreenRegion{0, 0, rows.x0 - kStrandReach, rows.x1 + kStrandReach}
             : rows;
     const Mesh& mesh = frame.mesh;
-    const float uvScale = ChooseTexture(frame).uvScale;
-    const ScreenPoint* points = frame.buffers.vertexPoints.data();
-    const Vec3* screen = mesh.screenVertices.data();
-    const Vec3* normals = mesh.viewVertexNormals.data();
-    const TexCoord* uv = mesh.texCoords.data();
     // The glass, weighted and fur spans do not read the tint: those walks skip it.
     const bool tinted = rasterize == VisibleSurfaceTriangle || rasterize == PhongTriangle ||
                         rasterize == PhongTextureTriangle || rasterize == PeelTriangle;
     const uint32_t* faceChunk =
         tinted && mesh.faceChunk.size() >= mesh.faceCount ? mesh.faceChunk.data() : nullptr;
     const FaceWalk walk(frame);
+    const LitFaces lit(frame);
     TriangleInput tri;
     for (uint32_t f = 0; f < walk.faceCount; ++f) {
         if (bins) {
@@ -577,19 +607,120 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
             continue;
         }
         const Face face = walk.faces[f];
-        const uint32_t corner[3] = {face.a, face.b, face.c};
-        for (int k = 0; k < 3; ++k)
-            tri.p[k] = points[corner[k]];
+        lit.Corners(face, tri);
         if (!bins && (OutsideRows(tri.p, rows) || OutsideColumns(tri.p, columns)))
             continue;
-        for (int k = 0; k < 3; ++k) {
-            const uint32_t v = corner[k];
-            const Vec3 n = normals[v];
-            tri.a[k] = Float4{n.x, n.y, n.z, 0.0f};
-            tri.t[k] =
-                Float4{LimitUv(uv[v].u * uvScale), LimitUv(uv[v].v * uvScale), screen[v].z, 0.0f};
-        }
+        lit.Attributes(face, tri);
         rasterize(tri, targets, tinted ? ChunkTint(faceChunk ? faceChunk[f] : 0) : 0, f);
+    }
+}
+
+// Rows of a band of "Weighted transparency": the band's four nearest depths of every pixel
+// (16 bytes each, 780 KB for a band of the 1520-pixel view) stay in the processor's cache
+// while its faces are sorted into them and lit against them.
+constexpr int32_t kLayerBandRows = 32;
+
+// "Weighted transparency" over one worker region, band of rows after band. The region's
+// faces are listed by the bands their rows reach; then for each band its four nearest
+// depths are sorted from every face (culled ones too), the faces not culled are lit
+// against them, and the nearest is kept in the depth buffer. Each pixel sees the same
+// fragments as in one pass over the region, and neither the sorted depths nor the
+// saturating sums depend on the order of the faces, so the bytes are the same.
+void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, uint32_t index,
+                        uint8_t bit)
+{
+    ViewBuffers& b = frame.buffers;
+    const ScreenRegion region = regionTargets.span.region;
+    const int32_t W = b.width;
+    const uint32_t bands = uint32_t((region.y1 - region.y0 + kLayerBandRows - 1) / kLayerBandRows);
+    const uint8_t* bins = b.faceRegions.data();
+    const Face* faces = frame.mesh.faces.data();
+    const uint32_t faceCount = frame.mesh.faceCount;
+    const ScreenPoint* points = b.vertexPoints.data();
+
+    // The bands a face's rows [top, bottom) reach, as the region bins test rows.
+    const auto bandRange = [&](uint32_t f, uint32_t& first, uint32_t& last) {
+        const Face face = faces[f];
+        const int32_t ya = points[face.a].y, yb = points[face.b].y, yc = points[face.c].y;
+        const int32_t top = std::max(std::min({ya, yb, yc}), region.y0);
+        const int32_t bottom = std::min(std::max({ya, yb, yc}), region.y1);
+        first = uint32_t(top - region.y0) / kLayerBandRows;
+        last = bottom > top ? uint32_t(bottom - 1 - region.y0) / kLayerBandRows + 1 : first;
+    };
+    Block<uint32_t>& starts = b.bandStarts[index];
+    if (starts.size() < bands + 1)
+        starts.Reset(bands + 1);
+    uint32_t* start = starts.data();
+    std::fill(start, start + bands + 1, 0u);
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        if (!(bins[f] & bit))
+            continue;
+        uint32_t first, last;
+        bandRange(f, first, last);
+        for (uint32_t k = first; k < last; ++k)
+            ++start[k + 1];
+    }
+    for (uint32_t k = 0; k < bands; ++k)
+        start[k + 1] += start[k];
+    Block<uint32_t>& list = b.bandFaces[index];
+    if (list.size() < start[bands])
+        list.Reset(size_t(start[bands]) + start[bands] / 4 + 64, BlockFill::kAny);
+    uint32_t* listed = list.data();
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        if (!(bins[f] & bit))
+            continue;
+        uint32_t first, last;
+        bandRange(f, first, last);
+        for (uint32_t k = first; k < last; ++k)
+            listed[start[k]++] = f;
+    }
+    // The fill moved each start to the next band's; one step back restores them.
+    for (uint32_t k = bands; k > 0; --k)
+        start[k] = start[k - 1];
+    start[0] = 0;
+
+    const size_t bandFloats = 4 * size_t(kLayerBandRows) * size_t(W);
+    Block<float>& layerBlock = b.bandLayers[index];
+    if (layerBlock.size() < bandFloats)
+        layerBlock.Reset(bandFloats, BlockFill::kAny);
+    float* layers = layerBlock.data();
+    const Vec3* screen = frame.mesh.screenVertices.data();
+    const LitFaces lit(frame);
+    const size_t columns = size_t(region.x1 - region.x0);
+    TriangleInput tri;
+    for (uint32_t k = 0; k < bands; ++k) {
+        const int32_t y0 = region.y0 + int32_t(k) * kLayerBandRows;
+        const ScreenRegion band{y0, std::min(y0 + kLayerBandRows, region.y1), region.x0,
+                                region.x1};
+        for (int32_t y = band.y0; y < band.y1; ++y)
+            Fill32(layers + 4 * (size_t(y - y0) * size_t(W) + size_t(region.x0)), 4 * columns,
+                   std::bit_cast<uint32_t>(kFarDepth));
+        const LayerSortRegionData sort{layers, W, band, y0};
+        for (uint32_t i = start[k]; i < start[k + 1]; ++i) {
+            const Face face = faces[listed[i]];
+            const ScreenPoint p[3] = {points[face.a], points[face.b], points[face.c]};
+            const float z[3] = {screen[face.a].z, screen[face.b].z, screen[face.c].z};
+            RasterizeDepthTriangle(p, z, LayerSortRegionSpan, listed[i], &sort);
+        }
+        LitTargets targets = regionTargets;
+        targets.span.region = band;
+        targets.span.depth = layers;
+        targets.layerFirstRow = y0;
+        for (uint32_t i = start[k]; i < start[k + 1]; ++i) {
+            const uint32_t f = listed[i];
+            if (bins[f] & kCulledBin)
+                continue;
+            lit.Corners(faces[f], tri);
+            lit.Attributes(faces[f], tri);
+            WeightedTriangle(tri, targets, 0, f);
+        }
+        // The overlays that test depth afterwards see the nearest surface.
+        for (int32_t y = band.y0; y < band.y1; ++y) {
+            float* depth = b.depth.data() + size_t(y) * size_t(W);
+            const float* four = layers + 4 * size_t(y - y0) * size_t(W);
+            for (int32_t x = region.x0; x < region.x1; ++x)
+                depth[x] = four[4 * x];
+        }
     }
 }
 
@@ -625,8 +756,8 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
     } else if (mode == ShadingMode::kWeightedTransparency) {
         // The four nearest depths of a pixel do not depend on the order they come in, so
         // each region sorts its own.
-        const LayerSortRegionData data{b.depth.data(), b.width, region};
-        BinnedDepthPrepass(frame, bit, LayerSortRegionSpan, &data);
+        DrawWeightedRegion(frame, targets, index, bit);
+        return;
     } else if (mode == ShadingMode::kDepthPeeling) {
         const LayerInsertData data{b.layerCount.data(), b.layerStart.data(), b.layerPool.data(),
                                    b.width, region};
@@ -722,8 +853,8 @@ bool Rasterize(FrameContext& frame, ShadingMode mode, const RegionClear& clear)
         // The strands read the surface of every region, so they wait for all of it.
         if (mode == ShadingMode::kFur)
             RunWorkers(FurStrandWorker, job, 0);
-        if (mode == ShadingMode::kWeightedTransparency || mode == ShadingMode::kDepthPeeling)
-            KeepNearestLayer(frame.buffers, mode == ShadingMode::kWeightedTransparency);
+        if (mode == ShadingMode::kDepthPeeling)
+            KeepNearestLayer(frame.buffers);
         break;
     }
     }
@@ -950,14 +1081,12 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
     clear.on = mesh.vertexCount != 0 && !settings.tools.bezierSelected &&
                !settings.motionBlur && !settings.displayShadow;
     clear.colour = mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u;
-    clear.depthPerPixel = mode == ShadingMode::kWeightedTransparency ? 4 : 1;
     if (!settings.tools.bezierSelected && !clear.on)
         StartColour(frame, mode);
     if (mesh.vertexCount != 0) {
         const size_t pixels = size_t(buffers.width) * size_t(buffers.height);
-        const size_t depthValues = size_t(clear.depthPerPixel) * pixels;
         if (!clear.on)
-            Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
+            Fill32(buffers.depth.data(), pixels, std::bit_cast<uint32_t>(kFarDepth));
         UpdateViewTransform(view, mesh, settings.tools,
                             settings.workerCount == 1 ? nullptr : &buffers.crew);
         if (settings.showRpShadows && settings.lightDepthImages) {
@@ -982,7 +1111,7 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
         if (result.layersRefused && clear.on) {
             // Refused before any worker ran: the view is cleared, and nothing drawn.
             StartColour(frame, mode);
-            Fill32(buffers.depth.data(), depthValues, std::bit_cast<uint32_t>(kFarDepth));
+            Fill32(buffers.depth.data(), pixels, std::bit_cast<uint32_t>(kFarDepth));
         }
 
         RunHook(frame, &FrameHooks::DrawNormals);

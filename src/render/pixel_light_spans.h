@@ -44,6 +44,9 @@ struct LitTargets {
     Float4* surfaceA = nullptr;
     Float4* surfaceT = nullptr;
     ScreenRegion strandBox{};
+    // "Weighted transparency": span.depth holds the four nearest depths of the rows from
+    // layerFirstRow on, pixel (x, y) at 4 ((y - layerFirstRow) width + x).
+    int32_t layerFirstRow = 0;
     // "Depth peeling transparency": the pixel's fragment count, its first slot, the slots.
     const uint8_t* layerCount = nullptr;
     const uint32_t* layerStart = nullptr;

@@ -133,10 +133,10 @@ void WeightedSpan(const SpanInput& s, const LitTargets& tg)
     if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
         return;
     const size_t base = size_t(s.y) * size_t(st.width);
+    const float* layers = st.depth + 4 * size_t(s.y - tg.layerFirstRow) * size_t(st.width);
     const LaneRow lanes(row);
     for (int32_t x = row.xl; x < row.xr; x += 4)
-        WeightedLanes(row, lanes, tg, st.color + base, st.depth + 4 * base, x,
-                      std::min(row.xr - x, 4));
+        WeightedLanes(row, lanes, tg, st.color + base, layers, x, std::min(row.xr - x, 4));
 }
 
 void PeelSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
@@ -194,7 +194,7 @@ void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, 
     DepthColumns c;
     if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
         return;
-    SortIntoLayers(d.depth4 + 4 * size_t(y) * size_t(d.width), c);
+    SortIntoLayers(d.depth4 + 4 * size_t(y - d.firstRow) * size_t(d.width), c);
 }
 
 void LayerCountSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
@@ -272,16 +272,10 @@ void PeelTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
                                 [&](const SpanInput& s) { PeelSpan(s, tg, lights); });
 }
 
-void KeepNearestLayer(ViewBuffers& b, bool weighted)
+void KeepNearestLayer(ViewBuffers& b)
 {
     const size_t pixels = size_t(b.width) * size_t(b.height);
     float* depth = b.depth.data();
-    if (weighted) {
-        // In place, forwards: pixel i reads 4 i, which no earlier pixel has written.
-        for (size_t i = 0; i < pixels; ++i)
-            depth[i] = depth[4 * i];
-        return;
-    }
     const uint8_t* counts = b.layerCount.data();
     const uint32_t* starts = b.layerStart.data();
     const float* pool = b.layerPool.data();

@@ -4,9 +4,10 @@
 // 1.1, 0.65, 0.45, 0.30, 0.23, 0.20, then 0.10). Depth-only passes first learn each pixel's
 // layers; no depth test hides anything.
 //
-// Weighted: the depth buffer holds four floats per pixel (at 4 (y W + x)), the four nearest
-// fragment depths ascending, the far depth where there are fewer; a fragment matches a
-// layer within 0.13.
+// Weighted: a buffer of four floats per pixel holds the four nearest fragment depths
+// ascending, the far depth where there are fewer; a fragment matches a layer within 0.13.
+// The frame sorts and lights the view in bands of rows, each in a buffer of the band's rows
+// (firstRow, LitTargets::layerFirstRow): pixel (x, y) at 4 ((y - firstRow) W + x).
 // Peeling: layerCount counts the fragments of each pixel (saturating at 255), the layer
 // pool holds every pixel's depths, sorted, in consecutive slots from layerStart; a fragment
 // matches within 1.1 and only the first eight slots are compared.
@@ -31,6 +32,7 @@ struct LayerSortRegionData {
     float* depth4;
     int32_t width;
     ScreenRegion region;
+    int32_t firstRow = 0;  // the row depth4 starts with
 };
 void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
                          const void* data);
@@ -73,7 +75,7 @@ void WeightedTriangle(const TriangleInput& triangle, const LitTargets& targets, 
 void PeelTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                   uint32_t face);
 
-// After either mode: the depth buffer's first W H floats made the nearest depth of every
-// pixel (the first of its four, or its first slot; the far depth without fragments), so the
-// overlays that test depth afterwards see the nearest surface.
-void KeepNearestLayer(ViewBuffers& buffers, bool weighted);
+// After depth peeling: the depth buffer made the nearest depth of every pixel (its first
+// slot; the far depth without fragments), so the overlays that test depth afterwards see
+// the nearest surface. (Weighted transparency writes it band by band.)
+void KeepNearestLayer(ViewBuffers& buffers);

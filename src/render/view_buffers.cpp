@@ -17,11 +17,12 @@ void ResizeViewBuffers(ViewBuffers& b, int32_t width, int32_t height)
     fresh.vertexTexels = std::move(b.vertexTexels);
     fresh.shadowPoints = std::move(b.shadowPoints);
     fresh.furMap = std::move(b.furMap);
+    fresh.crew = std::move(b.crew);
     b = std::move(fresh);
     b.width = width;
     b.height = height;
     b.color.Reset(pixels);
-    b.depth.Reset(4 * pixels, BlockFill::kAny);
+    b.depth.Reset(pixels, BlockFill::kAny);
     std::fill(b.depth.begin(), b.depth.end(), kFarDepth);
     b.pick.Reset(pixels, BlockFill::kOnes);
     b.layerCount.Reset(pixels);

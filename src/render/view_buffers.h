@@ -13,8 +13,7 @@ inline constexpr float kFarDepth = 60000.1f;  // the cleared depth (bits 0x476A6
 struct ViewBuffers {
     int32_t width = 0, height = 0;
     Block<uint32_t> color;       // bytes blue, green, red, fourth (not shown)
-    Block<float> depth;          // one float per pixel; four per pixel in the weighted
-                                 // transparency mode, so it holds 4 W H
+    Block<float> depth;          // one float per pixel
     Block<uint32_t> pick;        // element number per pixel, 0xFFFFFFFF none
     Block<uint8_t> layerCount;   // fragments per pixel (depth peeling)
     Block<uint32_t> layerStart;  // start of the pixel's fragment list (depth peeling); in
@@ -42,6 +41,12 @@ struct ViewBuffers {
     // the first frame in those modes, grown with the view.
     Block<Float4> surfaceNormals;
     Block<Float4> surfaceTexels;
+    // "Weighted transparency", per worker region: the faces of each band of rows (from
+    // bandStarts[k], one more than the bands) and the four nearest depths of each pixel
+    // of the band being drawn. Grown as needed, kept between frames.
+    Block<uint32_t> bandStarts[4];
+    Block<uint32_t> bandFaces[4];
+    Block<float> bandLayers[4];
 
     // The strand heights of "Fur rendering" (texture/fur.h), made once at start-up; kept
     // when the view is resized.
