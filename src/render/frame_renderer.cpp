@@ -616,9 +616,9 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
 }
 
 // Rows of a band of "Weighted transparency": the band's four nearest depths of every pixel
-// (16 bytes each, 780 KB for a band of the 1520-pixel view) stay in the processor's cache
+// (16 bytes each, 1.5 MB for a band of the 1520-pixel view) stay in the processor's cache
 // while its faces are sorted into them and lit against them.
-constexpr int32_t kLayerBandRows = 32;
+constexpr int32_t kLayerBandRows = 64;
 
 // "Weighted transparency" over one worker region, band of rows after band. The region's
 // faces are listed by the bands their rows reach; then for each band its four nearest
