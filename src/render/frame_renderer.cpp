@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -51,6 +52,11 @@ struct FrameJob {
     int32_t regionCount;
     ScreenRegion regions[4];
     RegionClear clear;
+    // Two bands: the share of the vertices in view the first one holds (-1 when none are in
+    // view), the routine their workers run, and the seconds each took.
+    double firstBandShare = -1.0;
+    ParallelRoutine bandRoutine = nullptr;
+    float busy[2] = {};
 };
 
 // The region's colour and depth cleared, when the frame left that to its workers.
@@ -345,11 +351,14 @@ void SetRegions(FrameJob& job, int32_t width, int32_t height, int32_t split)
 }
 
 // The row where the two bands of the band paths meet: the end of the bucket of rows by which
-// half of the vertices in view lie above (counts of both parts of the vertex pass), or the
-// middle of the view when none is in view. An object seldom fills the view evenly (the
+// `share` of the vertices in view lie above (counts of both parts of the vertex pass), or
+// the middle of the view when none is in view. An object seldom fills the view evenly (the
 // heart's lower half holds three times the work of its upper half in the start view), and
-// the frame waits for the slower band; where the bands meet does not change a pixel.
-int32_t BandSplitRow(const uint32_t* rowCounts, int32_t height)
+// the frame waits for the slower band; where the bands meet does not change a pixel. The
+// share starts at half and the frames move it to where the bands took as long
+// (BalanceBands): a band's work follows its vertices only roughly (its pixels count too).
+// The split records the share it gave the first band.
+int32_t BandSplitRow(FrameJob& job, const uint32_t* rowCounts, int32_t height, double share)
 {
     uint64_t total = 0;
     for (uint32_t k = 0; k < 2 * kBandBuckets; ++k)
@@ -357,10 +366,50 @@ int32_t BandSplitRow(const uint32_t* rowCounts, int32_t height)
     uint64_t above = 0;
     for (uint32_t k = 0; k < kBandBuckets && total != 0; ++k) {
         above += rowCounts[k] + rowCounts[kBandBuckets + k];
-        if (2 * above >= total)  // rows y with y * kBandBuckets / height <= k end here
+        if (double(above) >= share * double(total)) {
+            job.firstBandShare = double(above) / double(total);
+            // rows y with y * kBandBuckets / height <= k end here
             return int32_t(((k + 1) * uint64_t(height) + kBandBuckets - 1) / kBandBuckets);
+        }
     }
+    job.firstBandShare = -1.0;
     return height / 2;
+}
+
+// A band worker timed: its seconds go to the job, for the next frame's split.
+void TimedBandWorker(void* context, uint32_t parameter)
+{
+    FrameJob& job = *static_cast<FrameJob*>(context);
+    const auto start = std::chrono::steady_clock::now();
+    job.bandRoutine(context, parameter);
+    job.busy[parameter & 1] =
+        std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The next frame's share of the vertices for the first band, from this frame's times: each
+// band's seconds per share of the vertices, and the share at which both would take as long,
+// moved halfway towards (a busy moment of the machine on one band should not swing it).
+void BalanceBands(const FrameJob& job, ViewBuffers& buffers)
+{
+    const double above = job.firstBandShare;
+    if (job.regionCount != 2 || !(above > 0.0 && above < 1.0) || !(job.busy[0] > 0.0f) ||
+        !(job.busy[1] > 0.0f))
+        return;
+    const double first = job.busy[0] / above, second = job.busy[1] / (1.0 - above);
+    const double balanced = second / (first + second);
+    buffers.bandShare = std::clamp(0.5 * (buffers.bandShare + balanced), 0.1, 0.9);
+}
+
+// The two band workers, timed, and the split balanced for the next frame.
+void RunBands(ParallelRoutine routine, FrameJob& job, uint32_t parameterBase)
+{
+    if (job.regionCount != 2) {
+        RunWorkers(routine, job, parameterBase);
+        return;
+    }
+    job.bandRoutine = routine;
+    RunWorkers(TimedBandWorker, job, parameterBase);
+    BalanceBands(job, job.frame->buffers);
 }
 
 // Two full-width bands meeting at row `split`.
@@ -827,21 +876,21 @@ bool Rasterize(FrameContext& frame, ShadingMode mode, const RegionClear& clear)
         if (single)
             SetRegions(job, W, H, 1);
         else
-            SetBands(job, W, H, BandSplitRow(rowCounts, H));
-        RunWorkers(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
+            SetBands(job, W, H, BandSplitRow(job, rowCounts, H, frame.buffers.bandShare));
+        RunBands(TriangleWorker, job, kLinePathBit | kEnvironmentBit);
         break;
     case ModePath::kLightMapBands:
         if (single)
             SetRegions(job, W, H, 1);
         else
-            SetBands(job, W, H, BandSplitRow(rowCounts, H));
-        RunWorkers(ClassicWorker, job, 0);
+            SetBands(job, W, H, BandSplitRow(job, rowCounts, H, frame.buffers.bandShare));
+        RunBands(ClassicWorker, job, 0);
         break;
     case ModePath::kQuadrants: {
         const int32_t litRegions = LitRegionCount(frame.settings);
         RunVertexPass(frame, info.vertexColour, false, litRegions == 2 ? rowCounts : nullptr);
         if (litRegions == 2)
-            SetBands(job, W, H, BandSplitRow(rowCounts, H));
+            SetBands(job, W, H, BandSplitRow(job, rowCounts, H, frame.buffers.bandShare));
         else
             SetRegions(job, W, H, litRegions);
         if (!LearnLayers(frame, mode))
@@ -849,7 +898,7 @@ bool Rasterize(FrameContext& frame, ShadingMode mode, const RegionClear& clear)
         BinLitFaces(job);
         if (mode == ShadingMode::kPhong || mode == ShadingMode::kPhongTexture)
             ReserveSurfaceScratch(frame.buffers);
-        RunWorkers(TriangleWorker, job, 0);
+        RunBands(TriangleWorker, job, 0);
         // The strands read the surface of every region, so they wait for all of it.
         if (mode == ShadingMode::kFur)
             RunWorkers(FurStrandWorker, job, 0);

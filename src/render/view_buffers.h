@@ -41,6 +41,9 @@ struct ViewBuffers {
     // the first frame in those modes, grown with the view.
     Block<Float4> surfaceNormals;
     Block<Float4> surfaceTexels;
+    // The share of the object's vertices in view that the first of two row bands takes,
+    // moved each frame towards where both bands take as long (render/frame_renderer.cpp).
+    double bandShare = 0.5;
     // "Weighted transparency", per worker region: the faces of each band of rows (from
     // bandStarts[k], one more than the bands) and the four nearest depths of each pixel
     // of the band being drawn. Grown as needed, kept between frames.
