@@ -177,12 +177,39 @@ inline Lanes3 LaneLightingNormal(const Lanes3& a, const Lanes3* p)
 // Byte `channel` of four pixels as floats.
 inline __m128 LaneChannel(__m128i pixels, int channel)
 {
-    return _mm_cvtepi32_ps(
-        _mm_and_si128(_mm_srl_epi32(pixels, _mm_cvtsi32_si128(8 * channel)), _mm_set1_epi32(0xFF)));
+    const int8_t c = int8_t(channel), z = int8_t(0x80);
+    return _mm_cvtepi32_ps(_mm_shuffle_epi8(
+        pixels, _mm_setr_epi8(c, z, z, z, int8_t(4 + c), z, z, z, int8_t(8 + c), z, z, z,
+                              int8_t(12 + c), z, z, z)));
+}
+
+// The texels at `first` and at (first + 1) & mask of four lanes. Where no lane's first is
+// the texture's last texel, the two are neighbours in memory and each lane loads both at
+// once.
+[[gnu::always_inline]] inline void LaneTexelPairs(const uint32_t* tex, __m128i first,
+                                                  int32_t mask, __m128i& at, __m128i& next)
+{
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), first);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, _mm_set1_epi32(mask))) == 0) {
+        const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
+            const __m128d a = _mm_load_sd(reinterpret_cast<const double*>(tex + i[k]));
+            return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const double*>(tex + i[k + 1])));
+        };
+        const __m128 low = pairs(0), high = pairs(2);
+        at = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        next = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        return;
+    }
+    at = _mm_setr_epi32(int32_t(tex[i[0]]), int32_t(tex[i[1]]), int32_t(tex[i[2]]),
+                        int32_t(tex[i[3]]));
+    next = _mm_setr_epi32(int32_t(tex[(i[0] + 1) & mask]), int32_t(tex[(i[1] + 1) & mask]),
+                          int32_t(tex[(i[2] + 1) & mask]), int32_t(tex[(i[3] + 1) & mask]));
 }
 
 // FilteredTexel per lane: the four channels of the filtered texels at (u, v).
-inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 out[4])
+[[gnu::always_inline]] inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg,
+                                                     __m128 out[4])
 {
     const __m128 last = _mm_set1_ps(float(tg.tex.rowBytes / 4 - 1));
     const __m128 cu = _mm_min_ps(u, last), cv = _mm_min_ps(v, last);
@@ -190,24 +217,13 @@ inline void LaneFilteredTexel(__m128 u, __m128 v, const SpanTargets& tg, __m128 
     const __m128 fu = _mm_sub_ps(cu, wu), fv = _mm_sub_ps(cv, wv);
     const __m128i iu = _mm_cvtps_epi32(wu), iv = _mm_cvtps_epi32(wv);
     const __m128i mask = _mm_set1_epi32(tg.tex.mask);
-    const __m128i row = _mm_set1_epi32(tg.tex.rowBytes / 4);
     const __m128i i00 =
         _mm_and_si128(_mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
-    const __m128i one = _mm_set1_epi32(1);
-    alignas(16) int32_t idx[4][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx[0]), i00);
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx[1]),
-                    _mm_and_si128(_mm_add_epi32(i00, one), mask));
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx[2]),
-                    _mm_and_si128(_mm_add_epi32(i00, row), mask));
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx[3]),
-                    _mm_and_si128(_mm_add_epi32(_mm_add_epi32(i00, row), one), mask));
-    const uint32_t* tex = tg.texture;
+    const __m128i i01 = _mm_and_si128(_mm_add_epi32(i00, _mm_set1_epi32(tg.tex.rowBytes / 4)), mask);
+    // (i00 + row + 1) & mask is (i01 + 1) & mask: the mask keeps the low bits of a power of 2.
     __m128i texels[4];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k)
-        texels[k] = _mm_setr_epi32(int32_t(tex[idx[k][0]]), int32_t(tex[idx[k][1]]),
-                                   int32_t(tex[idx[k][2]]), int32_t(tex[idx[k][3]]));
+    LaneTexelPairs(tg.texture, i00, tg.tex.mask, texels[0], texels[1]);
+    LaneTexelPairs(tg.texture, i01, tg.tex.mask, texels[2], texels[3]);
     const __m128 oneF = _mm_set1_ps(1.0f);
     const __m128 gu = _mm_sub_ps(oneF, fu), gv = _mm_sub_ps(oneF, fv);
     const __m128 w[4] = {_mm_mul_ps(gu, gv), _mm_mul_ps(fu, gv), _mm_mul_ps(gu, fv),

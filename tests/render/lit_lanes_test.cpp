@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
 #include <vector>
 
+#include "render/lit_pixel.h"
 #include "render/pixel_light_spans.h"
 #include "render/spans.h"
 #include "render/transparency.h"
@@ -159,4 +162,37 @@ TEST(LitLanes, LightingTheSeenSurfaceGivesThePerFaceBytes)
 {
     EXPECT_EQ(Draw(Kind::kPhong, 0), Draw(Kind::kPhongByFace, 0));
     EXPECT_EQ(Draw(Kind::kPhong, 2), Draw(Kind::kPhongByFace, 2));
+}
+
+TEST(LitLanes, FilteredTexelsOfFourLanesAreThoseOfOnePixelAlsoAtTheTexturesLastTexel)
+{
+    // The lanes load a texel and its right neighbour together unless one of them is the
+    // texture's last texel, whose neighbour wraps to the first.
+    std::vector<uint32_t> texture(512 * 512);
+    for (size_t i = 0; i < texture.size(); ++i)
+        texture[i] = uint32_t(i * 2654435761u);
+    SpanTargets tg;
+    tg.texture = texture.data();
+    tg.tex = kTextureParams;
+    const float cases[][2] = {{0.25f, 0.5f},     {511.0f, 511.0f}, {511.75f, 511.5f},
+                              {511.5f, 3.25f},   {7.5f, 511.9f},   {-0.5f, -3.0f},
+                              {600.0f, 1000.0f}, {255.5f, 128.25f}};
+    for (size_t first = 0; first < std::size(cases); first += 4) {
+        alignas(16) float u[4], v[4];
+        for (size_t k = 0; k < 4; ++k) {
+            u[k] = cases[(first + k) % std::size(cases)][0];
+            v[k] = cases[(first + k) % std::size(cases)][1];
+        }
+        __m128 lanes[4];
+        lit_detail::LaneFilteredTexel(_mm_load_ps(u), _mm_load_ps(v), tg, lanes);
+        alignas(16) float channel[4][4];
+        for (int c = 0; c < 4; ++c)
+            _mm_store_ps(channel[c], lanes[c]);
+        for (size_t k = 0; k < 4; ++k) {
+            const Float4 alone = lit_detail::FilteredTexel(Float4{u[k], v[k], 0, 0}, tg);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(std::bit_cast<uint32_t>(channel[c][k]), std::bit_cast<uint32_t>(alone[c]))
+                    << u[k] << ", " << v[k] << " channel " << c;
+        }
+    }
 }
