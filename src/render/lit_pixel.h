@@ -174,6 +174,18 @@ inline Lanes3 LaneLightingNormal(const Lanes3& a, const Lanes3* p)
             _mm_and_ps(_mm_mul_ps(a.z, r), ok)};
 }
 
+// Which side of the glass and transparency light a group of lanes needs: the front's
+// highlight, the diffuse light behind, or both, blended lane by lane. Rows mostly lie
+// wholly on one side, and a group there computes only that side's light (the values it
+// would have blended out are never used).
+enum class LitSides { kFront, kBack, kBoth };
+// The sides the `count` (1 to 4) lanes of `front` need.
+inline LitSides SidesOf(__m128 front, int32_t count)
+{
+    const int32_t lanes = (1 << count) - 1, bits = _mm_movemask_ps(front) & lanes;
+    return bits == lanes ? LitSides::kFront : bits == 0 ? LitSides::kBack : LitSides::kBoth;
+}
+
 // Byte `channel` of four pixels as floats.
 inline __m128 LaneChannel(__m128i pixels, int channel)
 {

@@ -71,6 +71,33 @@ void SortIntoLayers(float* row, const DepthColumns& c)
     }
 }
 
+// The weighted light of four lanes: per light ambient + (front ? d^64 specular : d
+// diffuse), the maximum over the lights; only the sides the group needs are computed.
+template <LitSides sides>
+inline void WeightedLight(const LaneLights& l, const Lanes3& n, __m128 front, __m128 accum[4])
+{
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+        accum[c] = _mm_setzero_ps();
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = LaneDot(l, k, n);
+        const __m128 s = sides == LitSides::kBack ? _mm_setzero_ps() : LanePower<6>(d);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            __m128 light;
+            if constexpr (sides == LitSides::kFront)
+                light = _mm_mul_ps(__m128(l.specular[k][c]), s);
+            else if constexpr (sides == LitSides::kBack)
+                light = _mm_mul_ps(__m128(l.diffuse[k][c]), d);
+            else
+                light = _mm_blendv_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), d),
+                                      _mm_mul_ps(__m128(l.specular[k][c]), s), front);
+            accum[c] = _mm_max_ps(accum[c], _mm_add_ps(__m128(l.ambient[k][c]), light));
+        }
+    }
+}
+
 // "Weighted transparency" for `count` (1 to 4) pixels from column x of a row, each lane as
 // the per-pixel form computes one pixel: its layer among the pixel's four nearest depths,
 // its light, the filtered texel and the layer's weight.
@@ -99,20 +126,11 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
             front = match;
     }
     const Lanes3 n = LaneLightingNormal(lanes.A(columns), nullptr);
-    // Groups without a front lane (the deeper layers) need no highlight.
-    const bool anyFront = _mm_movemask_ps(front) != 0;
-    __m128 accum[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
-#pragma GCC unroll 4
-    for (int k = 0; k < kLightCount; ++k) {
-        const __m128 d = LaneDot(l, k, n);
-        const __m128 s = anyFront ? LanePower<6>(d) : _mm_setzero_ps();
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            const __m128 shine = _mm_mul_ps(__m128(l.specular[k][c]), s);
-            const __m128 diffuse = _mm_mul_ps(__m128(l.diffuse[k][c]), d);
-            accum[c] = _mm_max_ps(accum[c], _mm_add_ps(__m128(l.ambient[k][c]),
-                                                       _mm_blendv_ps(diffuse, shine, front)));
-        }
+    __m128 accum[4];
+    switch (SidesOf(front, count)) {
+    case LitSides::kFront: WeightedLight<LitSides::kFront>(l, n, front, accum); break;
+    case LitSides::kBack: WeightedLight<LitSides::kBack>(l, n, front, accum); break;
+    case LitSides::kBoth: WeightedLight<LitSides::kBoth>(l, n, front, accum); break;
     }
     __m128 texel[4];
     LaneFilteredTexel(t.x, t.y, tg.span, texel);
