@@ -573,10 +573,10 @@ void BinLitFaces(const FrameJob& job)
         ParallelRun(&b.crew, BinFacesPart, &bin, 0, int32_t(bin.partCount));
 }
 
-// The faces in bin `bit` (culled ones too), depth only, to `span`, in face order: the depth
-// pre-pass of one worker's region.
-void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, DepthSpanRoutine span,
-                        const void* spanData)
+// The faces in bin `bit` (culled ones too), depth only, in face order: the depth pre-pass
+// of one worker's region. draw(p, z, face) walks one face.
+template <class Draw>
+void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, Draw&& draw)
 {
     const Mesh& mesh = frame.mesh;
     const uint8_t* bins = frame.buffers.faceRegions.data();
@@ -589,7 +589,7 @@ void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, DepthSpanRoutine
         const Face face = faces[f];
         const ScreenPoint p[3] = {points[face.a], points[face.b], points[face.c]};
         const float z[3] = {screen[face.a].z, screen[face.b].z, screen[face.c].z};
-        RasterizeDepthTriangle(p, z, span, f, spanData);
+        draw(p, z, f);
     }
 }
 
@@ -749,7 +749,7 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
             const Face face = faces[listed[i]];
             const ScreenPoint p[3] = {points[face.a], points[face.b], points[face.c]};
             const float z[3] = {screen[face.a].z, screen[face.b].z, screen[face.c].z};
-            RasterizeDepthTriangle(p, z, LayerSortRegionSpan, listed[i], &sort);
+            LayerSortTriangle(p, z, sort);
         }
         LitTargets targets = regionTargets;
         targets.span.region = band;
@@ -801,7 +801,9 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
     const uint8_t bit = uint8_t(1u << index);
     if (mode == ShadingMode::kGlass || mode == ShadingMode::kGlassTexture) {
         const DepthMinSpanData data{b.depth.data(), b.width, region};
-        BinnedDepthPrepass(frame, bit, NearestDepthSpan, &data);
+        BinnedDepthPrepass(frame, bit, [&](const ScreenPoint p[3], const float z[3], uint32_t) {
+            NearestDepthTriangle(p, z, data);
+        });
     } else if (mode == ShadingMode::kWeightedTransparency) {
         // The four nearest depths of a pixel do not depend on the order they come in, so
         // each region sorts its own.
@@ -810,7 +812,9 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
     } else if (mode == ShadingMode::kDepthPeeling) {
         const LayerInsertData data{b.layerCount.data(), b.layerStart.data(), b.layerPool.data(),
                                    b.width, region};
-        BinnedDepthPrepass(frame, bit, LayerInsertSpan, &data);
+        BinnedDepthPrepass(frame, bit, [&](const ScreenPoint p[3], const float z[3], uint32_t f) {
+            RasterizeDepthTriangle(p, z, LayerInsertSpan, f, &data);
+        });
     } else {
         // Phong and fur: no face seen yet.
         for (int32_t y = region.y0; y < region.y1; ++y)

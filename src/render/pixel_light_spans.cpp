@@ -465,10 +465,11 @@ void FurStrandTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t 
         tri, roots, tint, [&](const SpanInput& s) { FurStrandSpan(s, tg, roots, land, face); });
 }
 
-void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
-                      const void* data)
+namespace {
+
+[[gnu::always_inline]] inline void NearestDepthRow(int32_t xa, int32_t xb, int32_t y, float za,
+                                                   float zb, const DepthMinSpanData& d)
 {
-    const DepthMinSpanData& d = *static_cast<const DepthMinSpanData*>(data);
     const ScreenRegion& r = d.region;
     if (xa == xb || y < r.y0 || y >= r.y1)
         return;
@@ -484,6 +485,23 @@ void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uin
         if (z < target[x])
             target[x] = z;
     }
+}
+
+}  // namespace
+
+void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
+                      const void* data)
+{
+    NearestDepthRow(xa, xb, y, za, zb, *static_cast<const DepthMinSpanData*>(data));
+}
+
+void NearestDepthTriangle(const ScreenPoint p[3], const float z[3], const DepthMinSpanData& d)
+{
+    // The span ignores empty column ranges, so the one-row shortcut gives the same depths.
+    raster_detail::WalkDepthTriangle<true>(
+        p, z, [&](int32_t xa, int32_t xb, int32_t y, float za, float zb) {
+            NearestDepthRow(xa, xb, y, za, zb, d);
+        });
 }
 
 void SetLitLights(LitTargets& tg, const LightShade* shade)

@@ -14,6 +14,7 @@
 #include "render/raster.h"
 #include "texture/lights.h"
 
+struct DepthMinSpanData;
 struct LightDepthImage;
 
 // The lights as the spans read them four pixels at a time: every component and channel
@@ -107,3 +108,5 @@ inline constexpr int32_t kStrandReach = 29;
 // unclipped left end.
 void NearestDepthSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
                       const void* data);
+// A face through NearestDepthSpan, with the span inlined into the walk.
+void NearestDepthTriangle(const ScreenPoint p[3], const float z[3], const DepthMinSpanData& d);

@@ -215,6 +215,19 @@ void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, 
     SortIntoLayers(d.depth4 + 4 * size_t(y - d.firstRow) * size_t(d.width), c);
 }
 
+void LayerSortTriangle(const ScreenPoint p[3], const float z[3], const LayerSortRegionData& d)
+{
+    // The span ignores empty column ranges, so the one-row shortcut gives the same layers.
+    raster_detail::WalkDepthTriangle<true>(
+        p, z, [&](int32_t xa, int32_t xb, int32_t y, float za, float zb) {
+            const ScreenRegion& r = d.region;
+            DepthColumns c;
+            if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
+                return;
+            SortIntoLayers(d.depth4 + 4 * size_t(y - d.firstRow) * size_t(d.width), c);
+        });
+}
+
 void LayerCountSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
                     const void* data)
 {

@@ -36,6 +36,9 @@ struct LayerSortRegionData {
 };
 void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t value,
                          const void* data);
+// A face's depths sorted in, as RasterizeDepthTriangle with LayerSortRegionSpan does, with
+// the span inlined into the walk.
+void LayerSortTriangle(const ScreenPoint p[3], const float z[3], const LayerSortRegionData& d);
 struct LayerCountData {
     uint8_t* counts;
     int32_t width, height;
