@@ -4,6 +4,8 @@
 // the view transform included), llvmpipe's median frame for the matching kind of drawing
 // (drawn from buffers on the GL side, glFinish included), the ratio, the goal, and the fresh
 // memory our timed frames took (from our blocks, and as first-touched pages of any kind).
+// The two sides take turns, a third of the frames at a time, so that the other tenants of a
+// shared machine weigh on both alike.
 //
 //   bench_vs_llvmpipe [--frames=N] [--modes=a,b,...] [--dump=DIR] [mesh files]
 //
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -466,28 +469,60 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
     glFinish();
 }
 
-template <class Frame>
-double MedianMs(int frames, Frame&& frame)
-{
-    std::vector<double> ms;
-    ms.reserve(size_t(frames));
-    for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-    return ms[ms.size() / 2];
-}
-
 // Pages the process touched for the first time: fresh memory from any allocator.
 long MinorFaults()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// Each side's frames, drawn in turn a few at a time (three blocks each), so that a busy
+// moment of this shared machine falls on every side alike instead of on one. Every side
+// draws its frames from the view's start angle on, one angle step per frame, as if alone.
+// Gives each side's median frame in milliseconds, and the fresh memory of the first
+// side's frames (our blocks, and first-touched pages of any kind).
+struct SideTimes {
+    std::vector<double> medianMs;
+    size_t freshBytes = 0;
+    long faults = 0;
+};
+SideTimes TimeSides(int frames, ViewState& view, const std::vector<std::function<void()>>& sides)
+{
+    const uint32_t start = view.angleY;
+    const size_t n = sides.size();
+    std::vector<std::vector<double>> ms(n);
+    for (std::vector<double>& m : ms)
+        m.reserve(size_t(frames));  // nothing allocated between the timed frames
+    std::vector<uint32_t> angle(n, start);
+    SideTimes result;
+    const int block = std::max(1, (frames + 2) / 3);
+    for (int done = 0; done < frames; done += block) {
+        for (size_t s = 0; s < n; ++s) {
+            view.angleY = angle[s];
+            const size_t freshBefore = block_service::FreshBytes();
+            const long faultsBefore = MinorFaults();
+            for (int i = 0; i < block && done + i < frames; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                sides[s]();
+                ms[s].push_back(std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - t0)
+                                    .count());
+                view.angleY = (view.angleY + 1) & 0xFF;
+            }
+            if (s == 0) {
+                result.freshBytes += block_service::FreshBytes() - freshBefore;
+                result.faults += MinorFaults() - faultsBefore;
+            }
+            angle[s] = view.angleY;
+        }
+    }
+    view.angleY = start;
+    for (std::vector<double>& m : ms) {
+        std::nth_element(m.begin(), m.begin() + m.size() / 2, m.end());
+        result.medianMs.push_back(m[m.size() / 2]);
+    }
+    return result;
 }
 
 std::vector<int> ParseModes(const char* list)
@@ -569,39 +604,27 @@ int main(int argc, char** argv)
             const ModeKind kind = KindOf(mode);
             RenderSettings settings;
             settings.shadingMode = ShadingMode(mode);
-            const uint32_t startAngle = w->view.angleY;
-            auto ours = [&] {
+            const auto ours = [&] {
                 RenderScene(w->buffers, w->mesh, w->view, w->maps, w->lights, settings);
-                w->view.angleY = (w->view.angleY + 1) & 0xFF;
             };
-            ours();  // warm
-            w->view.angleY = startAngle;
-            const size_t freshBefore = block_service::FreshBytes();
-            const long faultsBefore = MinorFaults();
-            const double oursMs = MedianMs(frames, ours);
-            const size_t fresh = block_service::FreshBytes() - freshBefore;
-            const long faults = MinorFaults() - faultsBefore;
-            w->view.angleY = startAngle;
-            auto theirs = [&] {
-                DrawGlFrame(gl, o, kind.kind, w->view);
-                w->view.angleY = (w->view.angleY + 1) & 0xFF;
-            };
-            theirs();  // warm: shaders compiled for this state
-            w->view.angleY = startAngle;
-            const double llvmMs = MedianMs(frames, theirs);
-            w->view.angleY = startAngle;
-            double referenceMs = 0;
-            if (kind.referenceWhat) {
-                auto reference = [&] {
-                    DrawGlFrame(gl, o, kind.reference, w->view);
-                    w->view.angleY = (w->view.angleY + 1) & 0xFF;
-                };
+            const auto theirs = [&] { DrawGlFrame(gl, o, kind.kind, w->view); };
+            const auto reference = [&] { DrawGlFrame(gl, o, kind.reference, w->view); };
+            // Warm: buffers sized, shaders compiled for this state.
+            ours();
+            if (kind.referenceWhat)
                 reference();
-                w->view.angleY = startAngle;
-                referenceMs = MedianMs(frames, reference);
-                w->view.angleY = startAngle;
-                DrawGlFrame(gl, o, kind.kind, w->view);  // the dump shows the matching kind
-            }
+            theirs();
+            std::vector<std::function<void()>> sides{ours, theirs};
+            if (kind.referenceWhat)
+                sides.push_back(reference);
+            const SideTimes times = TimeSides(frames, w->view, sides);
+            const double oursMs = times.medianMs[0], llvmMs = times.medianMs[1];
+            const double referenceMs = kind.referenceWhat ? times.medianMs[2] : 0.0;
+            const size_t fresh = times.freshBytes;
+            const long faults = times.faults;
+            // The last frames drawn: ours, and the matching kind, at the start angle.
+            ours();
+            theirs();
             if (!dump.empty()) {
                 // OSMesa's rows run bottom up; the view's top down.
                 std::vector<uint32_t> flipped(size_t(kWidth) * kHeight);

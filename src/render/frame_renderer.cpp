@@ -696,9 +696,13 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
         first = uint32_t(top - region.y0) / kLayerBandRows;
         last = bottom > top ? uint32_t(bottom - 1 - region.y0) / kLayerBandRows + 1 : first;
     };
+    // Room for the bands of any region of the view and for the faces of the whole object
+    // (with a quarter more for those listed in two bands): the bands move from frame to
+    // frame (BalanceBands), and the lists must not be made anew each time.
     Block<uint32_t>& starts = b.bandStarts[index];
-    if (starts.size() < bands + 1)
-        starts.Reset(bands + 1);
+    const size_t mostBands = size_t(b.height / kLayerBandRows) + 2;
+    if (starts.size() < mostBands)
+        starts.Reset(mostBands);
     uint32_t* start = starts.data();
     std::fill(start, start + bands + 1, 0u);
     for (uint32_t f = 0; f < faceCount; ++f) {
@@ -712,8 +716,9 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
     for (uint32_t k = 0; k < bands; ++k)
         start[k + 1] += start[k];
     Block<uint32_t>& list = b.bandFaces[index];
+    // Zero-filled, so that its pages are touched now and not one by one in later frames.
     if (list.size() < start[bands])
-        list.Reset(size_t(start[bands]) + start[bands] / 4 + 64, BlockFill::kAny);
+        list.Reset(std::max(size_t(start[bands]), size_t(faceCount)) * 5 / 4 + 64);
     uint32_t* listed = list.data();
     for (uint32_t f = 0; f < faceCount; ++f) {
         if (!(bins[f] & bit))
