@@ -8,6 +8,7 @@
 
 #include "render/pixel_light_spans.h"
 #include "render/pixel_ops.h"
+#include "render/triangle_walk.h"
 #include "texture/lights.h"
 
 namespace lit_detail {
@@ -125,7 +126,7 @@ inline bool SetUpLitRow(LitRow& row, const SpanInput& s, int32_t left, int32_t r
     row.xr = std::min(s.xr, right);
     if (row.xl >= row.xr)
         return false;
-    const float inv = 1.0f / float(s.xr - s.xl);
+    const float inv = raster_detail::Reciprocal(s.xr - s.xl);  // 1 / n, as divided
     row.aL = s.aL;
     row.tL = s.tL;
     row.da = (s.aR - s.aL) * inv;
