@@ -17,6 +17,7 @@
 #include "render/pixel_light_spans.h"
 #include "render/pixel_ops.h"
 #include "render/spans.h"
+#include "render/spot_light.h"
 #include "render/tessellation_area.h"
 #include "render/transparency.h"
 #include "render/view_buffers.h"
@@ -155,24 +156,6 @@ struct FaceWalk {
     }
 };
 
-// The spot light of light 0 at one vertex: min(255, A + d B + d^32 C) per channel.
-Float4 SpotLightColour(const Lights& lights, Vec3 p, Vec3 n)
-{
-    const float* P = lights.spotPositions[0];
-    Vec3 l{P[0] - p.x, P[1] - p.y, P[2] - p.z};
-    Normalize3(l);
-    const float d = std::max(0.0f, Dot3(n, l));
-    float d32 = d * d;
-    for (int i = 0; i < 4; ++i)
-        d32 *= d32;
-    const Light& light = lights.light[0];
-    Float4 c;
-    for (int j = 0; j < 3; ++j)
-        c[j] = std::min(255.0f, float(light.colourA[j]) + d * float(light.colourB[j]) +
-                                    d32 * float(light.colourC[j]));
-    c[3] = 0.0f;
-    return c;
-}
 
 // What the vertex pass computes besides the walker positions.
 // The band paths split the view's rows where the object's vertices do: the vertex pass
@@ -218,8 +201,7 @@ void VertexPass(void* context, uint32_t parameter)
         for (uint32_t v = first; v < last; ++v)
             shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
     } else if (job.shade == VertexColour::kSpotLight) {
-        for (uint32_t v = first; v < last; ++v)
-            shades[v] = SpotLightColour(job.frame->lights, screen[v], normals[v]);
+        SpotLightColours(job.frame->lights, screen, normals, shades, first, last);
     } else if (job.corners) {
         for (uint32_t v = first; v < last; ++v) {
             const Vec3 n = normals[v];
