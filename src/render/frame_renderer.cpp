@@ -685,16 +685,20 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
     const size_t mostBands = size_t(b.height / kLayerBandRows) + 2;
     if (starts.size() < mostBands)
         starts.Reset(mostBands);
+    // Each face of the bin with each band it reaches: counted, then listed.
+    const auto eachListing = [&](auto&& use) {
+        for (uint32_t f = 0; f < faceCount; ++f) {
+            if (!(bins[f] & bit))
+                continue;
+            uint32_t first, last;
+            bandRange(f, first, last);
+            for (uint32_t k = first; k < last; ++k)
+                use(f, k);
+        }
+    };
     uint32_t* start = starts.data();
     std::fill(start, start + bands + 1, 0u);
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        if (!(bins[f] & bit))
-            continue;
-        uint32_t first, last;
-        bandRange(f, first, last);
-        for (uint32_t k = first; k < last; ++k)
-            ++start[k + 1];
-    }
+    eachListing([&](uint32_t, uint32_t k) { ++start[k + 1]; });
     for (uint32_t k = 0; k < bands; ++k)
         start[k + 1] += start[k];
     Block<uint32_t>& list = b.bandFaces[index];
@@ -702,14 +706,7 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
     if (list.size() < start[bands])
         list.Reset(std::max(size_t(start[bands]), size_t(faceCount)) * 5 / 4 + 64);
     uint32_t* listed = list.data();
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        if (!(bins[f] & bit))
-            continue;
-        uint32_t first, last;
-        bandRange(f, first, last);
-        for (uint32_t k = first; k < last; ++k)
-            listed[start[k]++] = f;
-    }
+    eachListing([&](uint32_t f, uint32_t k) { listed[start[k]++] = f; });
     // The fill moved each start to the next band's; one step back restores them.
     for (uint32_t k = bands; k > 0; --k)
         start[k] = start[k - 1];
