@@ -206,8 +206,10 @@ inline __m128 LaneChannel(__m128i pixels, int channel)
     _mm_store_si128(reinterpret_cast<__m128i*>(i), first);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, _mm_set1_epi32(mask))) == 0) {
         const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
-            const __m128d a = _mm_load_sd(reinterpret_cast<const double*>(tex + i[k]));
-            return _mm_castpd_ps(_mm_loadh_pd(a, reinterpret_cast<const double*>(tex + i[k + 1])));
+            int64_t low, high;  // texels are 4-byte aligned only
+            std::memcpy(&low, tex + i[k], sizeof low);
+            std::memcpy(&high, tex + i[k + 1], sizeof high);
+            return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
         };
         const __m128 low = pairs(0), high = pairs(2);
         at = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
