@@ -45,20 +45,20 @@ using bench::World;
 
 // What llvmpipe draws for one of our modes: the nearest kind of drawing GL has.
 enum class GlKind {
-    kFlat,            // one lit colour per face
-    kGouraud,         // lit colours interpolated
-    kTexture,         // bilinear texels, as our texture modes filter
-    kSphereMap,       // texels addressed by the view normal
-    kLitTexture,      // lit colours times bilinear texels
-    kDoubleTexture,   // two textures multiplied
-    kPhong,           // per-pixel lighting by three lights
-    kPhongTexture,    // per-pixel lighting times bilinear texels
-    kAdditive,        // additive blending of one colour per face, no depth test
-    kAdditiveLit,     // additive blending of per-pixel light of three lights, no depth test
+    kFlat,                // one lit colour per face
+    kGouraud,             // lit colours interpolated
+    kTexture,             // bilinear texels, as our texture modes filter
+    kSphereMap,           // texels addressed by the view normal
+    kLitTexture,          // lit colours times bilinear texels
+    kDoubleTexture,       // two textures multiplied
+    kPhong,               // per-pixel lighting by three lights
+    kPhongTexture,        // per-pixel lighting times bilinear texels
+    kAdditive,            // additive blending of one colour per face, no depth test
+    kAdditiveLit,         // additive blending of per-pixel light of three lights, no depth test
     kAdditiveLitTexture,  // the same times bilinear texels
-    kDepthPeeling,    // eight layers peeled front to back
-    kLines,           // GL_LINES over the unique edges
-    kPoints,          // one point per vertex
+    kDepthPeeling,        // eight layers peeled front to back
+    kLines,               // GL_LINES over the unique edges
+    kPoints,              // one point per vertex
 };
 
 struct ModeKind {
@@ -505,9 +505,9 @@ SideTimes TimeSides(int frames, ViewState& view, const std::vector<std::function
             for (int i = 0; i < block && done + i < frames; ++i) {
                 const auto t0 = std::chrono::steady_clock::now();
                 sides[s]();
-                ms[s].push_back(std::chrono::duration<double, std::milli>(
-                                    std::chrono::steady_clock::now() - t0)
-                                    .count());
+                ms[s].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count());
                 view.angleY = (view.angleY + 1) & 0xFF;
             }
             if (s == 0) {

@@ -156,7 +156,6 @@ struct FaceWalk {
     }
 };
 
-
 // What the vertex pass computes besides the walker positions.
 // The band paths split the view's rows where the object's vertices do: the vertex pass
 // counts them in this many buckets of rows (per part of the pass).
@@ -585,10 +584,8 @@ struct LitFaces {
     float uvScale;
 
     explicit LitFaces(const FrameContext& frame)
-        : points(frame.buffers.vertexPoints.data()),
-          screen(frame.mesh.screenVertices.data()),
-          normals(frame.mesh.viewVertexNormals.data()),
-          uv(frame.mesh.texCoords.data()),
+        : points(frame.buffers.vertexPoints.data()), screen(frame.mesh.screenVertices.data()),
+          normals(frame.mesh.viewVertexNormals.data()), uv(frame.mesh.texCoords.data()),
           uvScale(ChooseTexture(frame).uvScale)
     {}
     void Corners(const Face& face, TriangleInput& tri) const
@@ -723,8 +720,7 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
     TriangleInput tri;
     for (uint32_t k = 0; k < bands; ++k) {
         const int32_t y0 = region.y0 + int32_t(k) * kLayerBandRows;
-        const ScreenRegion band{y0, std::min(y0 + kLayerBandRows, region.y1), region.x0,
-                                region.x1};
+        const ScreenRegion band{y0, std::min(y0 + kLayerBandRows, region.y1), region.x0, region.x1};
         for (int32_t y = band.y0; y < band.y1; ++y)
             Fill32(layers + 4 * (size_t(y - y0) * size_t(W) + size_t(region.x0)), 4 * columns,
                    std::bit_cast<uint32_t>(kFarDepth));
@@ -831,8 +827,8 @@ void FurStrandWorker(void* context, uint32_t parameter)
 }
 
 // How many regions the per-pixel lighting modes split the view into: four quadrants where
-// there are four processors or more; on fewer, two bands meeting where half of the vertices
-// lie (measured on two processors: Phong on the heart a quarter faster than four quadrants
+// there are four processors or more; on fewer, two bands split as the band modes' are
+// (measured on two processors: Phong on the heart a quarter faster than four quadrants
 // sharing two). workerCount 1, 2 or 4 chooses.
 int32_t LitRegionCount(const RenderSettings& settings)
 {
@@ -1115,8 +1111,8 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
     // The region workers clear colour and depth themselves unless something draws into the
     // view before them (the shadow's ground, the faded picture, the Bezier patch tool).
     RegionClear clear;
-    clear.on = mesh.vertexCount != 0 && !settings.tools.bezierSelected &&
-               !settings.motionBlur && !settings.displayShadow;
+    clear.on = mesh.vertexCount != 0 && !settings.tools.bezierSelected && !settings.motionBlur &&
+               !settings.displayShadow;
     clear.colour = mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u;
     if (!settings.tools.bezierSelected && !clear.on)
         StartColour(frame, mode);

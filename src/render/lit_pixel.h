@@ -191,22 +191,22 @@ inline LitSides SidesOf(__m128 front, int32_t count)
 inline __m128 LaneChannel(__m128i pixels, int channel)
 {
     const int8_t c = int8_t(channel), z = int8_t(0x80);
-    return _mm_cvtepi32_ps(_mm_shuffle_epi8(
-        pixels, _mm_setr_epi8(c, z, z, z, int8_t(4 + c), z, z, z, int8_t(8 + c), z, z, z,
-                              int8_t(12 + c), z, z, z)));
+    return _mm_cvtepi32_ps(
+        _mm_shuffle_epi8(pixels, _mm_setr_epi8(c, z, z, z, int8_t(4 + c), z, z, z, int8_t(8 + c), z,
+                                               z, z, int8_t(12 + c), z, z, z)));
 }
 
 // The texels at `first` and at (first + 1) & mask of four lanes. Where no lane's first is
 // the texture's last texel, the two are neighbours in memory and each lane loads both at
 // once.
-[[gnu::always_inline]] inline void LaneTexelPairs(const uint32_t* tex, __m128i first,
-                                                  int32_t mask, __m128i& at, __m128i& next)
+[[gnu::always_inline]] inline void LaneTexelPairs(const uint32_t* tex, __m128i first, int32_t mask,
+                                                  __m128i& at, __m128i& next)
 {
     alignas(16) int32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), first);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, _mm_set1_epi32(mask))) == 0) {
         const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
-            int64_t low, high;  // texels are 4-byte aligned only
+            int64_t low, high;               // texels are 4-byte aligned only
             std::memcpy(&low, tex + i[k], sizeof low);
             std::memcpy(&high, tex + i[k + 1], sizeof high);
             return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
@@ -234,7 +234,8 @@ inline __m128 LaneChannel(__m128i pixels, int channel)
     const __m128i mask = _mm_set1_epi32(tg.tex.mask);
     const __m128i i00 =
         _mm_and_si128(_mm_add_epi32(_mm_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
-    const __m128i i01 = _mm_and_si128(_mm_add_epi32(i00, _mm_set1_epi32(tg.tex.rowBytes / 4)), mask);
+    const __m128i i01 =
+        _mm_and_si128(_mm_add_epi32(i00, _mm_set1_epi32(tg.tex.rowBytes / 4)), mask);
     // (i00 + row + 1) & mask is (i01 + 1) & mask: the mask keeps the low bits of a power of 2.
     __m128i texels[4];
     LaneTexelPairs(tg.texture, i00, tg.tex.mask, texels[0], texels[1]);

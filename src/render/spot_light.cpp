@@ -52,10 +52,10 @@ void SpotLightColours(const Lights& lights, const Vec3* positions, const Vec3* n
         lx = _mm_blendv_ps(lx, _mm_mul_ps(lx, inverse), positive);
         ly = _mm_blendv_ps(ly, _mm_mul_ps(ly, inverse), positive);
         lz = _mm_blendv_ps(lz, _mm_mul_ps(lz, inverse), positive);
-        const __m128 dot = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_setr_ps(n[0].x, n[1].x, n[2].x, n[3].x), lx),
-                       _mm_mul_ps(_mm_setr_ps(n[0].y, n[1].y, n[2].y, n[3].y), ly)),
-            _mm_mul_ps(_mm_setr_ps(n[0].z, n[1].z, n[2].z, n[3].z), lz));
+        const __m128 dot =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_setr_ps(n[0].x, n[1].x, n[2].x, n[3].x), lx),
+                                  _mm_mul_ps(_mm_setr_ps(n[0].y, n[1].y, n[2].y, n[3].y), ly)),
+                       _mm_mul_ps(_mm_setr_ps(n[0].z, n[1].z, n[2].z, n[3].z), lz));
         const __m128 d = _mm_max_ps(dot, zero);  // std::max(0, dot): 0 for NaN too
         __m128 d32 = _mm_mul_ps(d, d);
         for (int i = 0; i < 4; ++i)

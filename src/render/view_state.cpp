@@ -23,11 +23,13 @@ void TurnArray(WorkerCrew* crew, const Mat3& m, const Vec3* src, Vec3* dst, size
         Vec3* dst;
         size_t n;
     } job{&m, src, dst, n};
-    crew->Run([](void* c, uint32_t part) {
-        const Halves& h = *static_cast<const Halves*>(c);
-        const size_t first = (part & 1) ? h.n / 2 : 0, last = (part & 1) ? h.n : h.n / 2;
-        TransformArray(*h.m, h.src + first, h.dst + first, last - first);
-    }, &job, 0, 2);
+    crew->Run(
+        [](void* c, uint32_t part) {
+            const Halves& h = *static_cast<const Halves*>(c);
+            const size_t first = (part & 1) ? h.n / 2 : 0, last = (part & 1) ? h.n : h.n / 2;
+            TransformArray(*h.m, h.src + first, h.dst + first, last - first);
+        },
+        &job, 0, 2);
 }
 
 // The rotation of the joined part and of the edited part, from handle 4.

@@ -37,13 +37,16 @@ TEST(WorkerCrew, RunsEveryShareOnceAcrossRunsOfChangingSize)
         const int32_t count = counts[round % 8];
         for (auto& s : seen)
             s.store(0);
-        crew.Run([](void* c, uint32_t p) {
-            ASSERT_EQ(p & 0xFFFF0000u, 0x40000000u);
-            (*static_cast<std::vector<std::atomic<int>>*>(c))[p & 0xFFFF].fetch_add(1);
-        }, &seen, 0x40000000u, count);
+        crew.Run(
+            [](void* c, uint32_t p) {
+                ASSERT_EQ(p & 0xFFFF0000u, 0x40000000u);
+                (*static_cast<std::vector<std::atomic<int>>*>(c))[p & 0xFFFF].fetch_add(1);
+            },
+            &seen, 0x40000000u, count);
         // Every share has returned when Run returns.
         for (int32_t i = 0; i < 8; ++i)
-            ASSERT_EQ(seen[size_t(i)].load(), i < count ? 1 : 0) << "round " << round << " share " << i;
+            ASSERT_EQ(seen[size_t(i)].load(), i < count ? 1 : 0)
+                << "round " << round << " share " << i;
     }
     // The threads are kept: as many as the largest run needed besides the caller.
     EXPECT_EQ(crew.ThreadCount(), 7);
@@ -57,11 +60,14 @@ TEST(WorkerCrew, AShareThatRunsOnTheSameCrewFallsBackToThreadsOfItsOwn)
     } c;
     for (int round = 0; round < 20; ++round) {
         c.inner.store(0);
-        c.crew.Run([](void* p, uint32_t) {
-            auto& ctx = *static_cast<Context*>(p);
-            ctx.crew.Run([](void* q, uint32_t) { static_cast<Context*>(q)->inner.fetch_add(1); },
-                         &ctx, 0, 3);
-        }, &c, 0, 2);
+        c.crew.Run(
+            [](void* p, uint32_t) {
+                auto& ctx = *static_cast<Context*>(p);
+                ctx.crew.Run(
+                    [](void* q, uint32_t) { static_cast<Context*>(q)->inner.fetch_add(1); }, &ctx,
+                    0, 3);
+            },
+            &c, 0, 2);
         EXPECT_EQ(c.inner.load(), 6);
     }
 }
