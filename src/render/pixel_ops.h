@@ -56,10 +56,10 @@ inline void Fill32(void* start, size_t count, uint32_t value)
 }
 
 // The four texels from (iu, iv) (wrapped with the mask) weighted by the four integer
-// weights w00 w10 w01 w11 of `w` (as 32-bit lanes), >> 8, packed into a pixel: the end of
-// every integer bilinear filter of the textured spans.
-[[gnu::always_inline]] inline uint32_t BlendTexels8(const uint32_t* texture, TexParams tex,
-                                                    int32_t iu, int32_t iv, __m128i w)
+// weights w00 w10 w01 w11 of `w` (as 32-bit lanes), >> 8: the channels as the low four
+// 16-bit words (each 0 to 255, as the weights sum to at most 257).
+[[gnu::always_inline]] inline __m128i BlendTexelWords8(const uint32_t* texture, TexParams tex,
+                                                       int32_t iu, int32_t iv, __m128i w)
 {
     const __m128i w16 = _mm_packs_epi32(w, w);                  // as words
     const __m128i upperWeights = _mm_shuffle_epi32(w16, 0x00);  // w00 w10 repeated
@@ -75,8 +75,33 @@ inline void Fill32(void* start, size_t count, uint32_t value)
     const __m128i sum =
         _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
     const __m128i channels = _mm_srli_epi32(sum, 8);
-    const __m128i words = _mm_packus_epi32(channels, channels);
+    return _mm_packus_epi32(channels, channels);
+}
+
+// The same packed into a pixel: the end of every integer bilinear filter of the textured
+// spans.
+[[gnu::always_inline]] inline uint32_t BlendTexels8(const uint32_t* texture, TexParams tex,
+                                                    int32_t iu, int32_t iv, __m128i w)
+{
+    const __m128i words = BlendTexelWords8(texture, tex, iu, iv, w);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+// PackColor's bytes as the low four 16-bit words: each lane rounded and limited to 0..255
+// (what the two saturating packs of PackColor leave).
+inline __m128i ColorWords(Float4 c)
+{
+    const __m128i i = _mm_cvtps_epi32(__m128(c));
+    const __m128i limited =
+        _mm_min_epi32(_mm_max_epi32(i, _mm_setzero_si128()), _mm_set1_epi32(255));
+    return _mm_packus_epi32(limited, limited);
+}
+
+// ModulateBytes of two pixels given as words (0 to 255 each): per channel (a * b) >> 8.
+inline uint32_t ModulateWords(__m128i a, __m128i b)
+{
+    const __m128i product = _mm_srli_epi16(_mm_mullo_epi16(a, b), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(product, product)));
 }
 
 // The bilinear filter of the textured spans with integer weights (BilinearTexel8 in

@@ -178,9 +178,9 @@ namespace {
 
 // FilterTexel8 of (u, v) = lanes 0 and 1 of t, taken as the vector the span steps: the same
 // floor, fractions, weights and texels lane for lane (so the same bytes), without moving u
-// and v out of the vector and back.
-[[gnu::always_inline]] inline uint32_t FilterTexel8At(Float4 t, const uint32_t* texture,
-                                                      TexParams tex)
+// and v out of the vector and back. The channels as words (BlendTexelWords8).
+[[gnu::always_inline]] inline __m128i FilterTexelWords8At(Float4 t, const uint32_t* texture,
+                                                          TexParams tex)
 {
     const __m128 uv = __m128(t);
     const __m128 whole = _mm_floor_ps(uv);
@@ -192,7 +192,15 @@ namespace {
     const __m128i w = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(left, right), _mm_set1_ps(255.0f)));
     const __m128i integer = _mm_cvtps_epi32(whole);
     const int32_t iu = _mm_cvtsi128_si32(integer), iv = _mm_extract_epi32(integer, 1);
-    return BlendTexels8(texture, tex, iu, iv, w);
+    return BlendTexelWords8(texture, tex, iu, iv, w);
+}
+
+// The same packed into a pixel.
+[[gnu::always_inline]] inline uint32_t FilterTexel8At(Float4 t, const uint32_t* texture,
+                                                      TexParams tex)
+{
+    const __m128i words = FilterTexelWords8At(t, texture, tex);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
 // The shaded spans' bodies, inlined into their rasterizers' row loops: the faces are small, so
@@ -214,7 +222,8 @@ namespace {
     const uint32_t* texture = tg.texture;
     const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
-        return ModulateBytes(FilterTexel8At(t, texture, tex), PackColor(a));
+        // ModulateBytes(FilterTexel8At(t), PackColor(a)), without packing either to bytes.
+        return ModulateWords(FilterTexelWords8At(t, texture, tex), ColorWords(a));
     });
 }
 

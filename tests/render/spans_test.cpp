@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "render/env_bump_span.h"
+#include "render/pixel_ops.h"
 
 namespace {
 
@@ -230,4 +232,24 @@ TEST(EnvironmentSpans, LookupsByNormalAndBumps)
     bump[t - 1] = 10, bump[t + 1] = 14, bump[t - 512] = 20, bump[t + 512] = 30;
     BumpSpan(s, tg);
     EXPECT_EQ(row.color[0], (255u + 4) * 512 + (255 + 10));
+}
+
+TEST(Spans, ModulatingWordsGivesTheBytesOfModulatingPackedPixels)
+{
+    // The lit textured span multiplies the texel's channels by the colour's without packing
+    // either to bytes first: the colour must be rounded and limited as PackColor does it,
+    // for values far outside 0..255 and NaN too.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {-1e10f, -300.0f, -0.5f,  0.49f,  0.5f,     1.5f,  127.5f,
+                            254.5f, 255.49f, 255.5f, 300.0f, 40000.0f, 1e10f, nan};
+    const uint32_t texels[] = {0x00000000u, 0xFFFFFFFFu, 0x80FF01FEu, 0x12345678u};
+    for (uint32_t texel : texels) {
+        const __m128i texelWords = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int32_t(texel)));
+        for (float v : values) {
+            const Float4 colour{v, 255.0f - v, 2.0f * v, 0.25f * v};
+            EXPECT_EQ(ModulateWords(texelWords, ColorWords(colour)),
+                      ModulateBytes(texel, PackColor(colour)))
+                << std::hex << texel << " " << v;
+        }
+    }
 }
