@@ -45,6 +45,7 @@ constexpr std::array<TriangleRasterizer, kShadingModeCount> kTriangleRasterizers
 struct RegionClear {
     bool on = false;
     uint32_t colour = 0;
+    bool depth = true;  // weighted transparency writes every depth of its region itself
 };
 
 struct FrameJob {
@@ -70,7 +71,8 @@ void ClearRegion(const FrameJob& job, const ScreenRegion& r)
     for (int32_t y = r.y0; y < r.y1; ++y) {
         const size_t at = size_t(y) * size_t(b.width) + size_t(r.x0);
         Fill32(b.color.data() + at, columns, job.clear.colour);
-        Fill32(b.depth.data() + at, columns, std::bit_cast<uint32_t>(kFarDepth));
+        if (job.clear.depth)
+            Fill32(b.depth.data() + at, columns, std::bit_cast<uint32_t>(kFarDepth));
     }
 }
 
@@ -554,26 +556,6 @@ void BinLitFaces(const FrameJob& job)
         ParallelRun(&b.crew, BinFacesPart, &bin, 0, int32_t(bin.partCount));
 }
 
-// The faces in bin `bit` (culled ones too), depth only, in face order: the depth pre-pass
-// of one worker's region. draw(p, z, face) walks one face.
-template <class Draw>
-void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, Draw&& draw)
-{
-    const Mesh& mesh = frame.mesh;
-    const uint8_t* bins = frame.buffers.faceRegions.data();
-    const ScreenPoint* points = frame.buffers.vertexPoints.data();
-    const Vec3* screen = mesh.screenVertices.data();
-    const Face* faces = mesh.faces.data();
-    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-        if (!(bins[f] & bit))
-            continue;
-        const Face face = faces[f];
-        const ScreenPoint p[3] = {points[face.a], points[face.b], points[face.c]};
-        const float z[3] = {screen[face.a].z, screen[face.b].z, screen[face.c].z};
-        draw(p, z, f);
-    }
-}
-
 // A lit face's walker input: the corners' positions, then the view normals as the
 // attribute and (u, v, z) as t.
 struct LitFaces {
@@ -588,6 +570,12 @@ struct LitFaces {
           normals(frame.mesh.viewVertexNormals.data()), uv(frame.mesh.texCoords.data()),
           uvScale(ChooseTexture(frame).uvScale)
     {}
+    // The depth pre-passes' input: the corners' positions and depths.
+    void DepthCorners(const Face& face, ScreenPoint p[3], float z[3]) const
+    {
+        p[0] = points[face.a], p[1] = points[face.b], p[2] = points[face.c];
+        z[0] = screen[face.a].z, z[1] = screen[face.b].z, z[2] = screen[face.c].z;
+    }
     void Corners(const Face& face, TriangleInput& tri) const
     {
         tri.p[0] = points[face.a];
@@ -606,6 +594,24 @@ struct LitFaces {
         }
     }
 };
+
+// The faces in bin `bit` (culled ones too), depth only, in face order: the depth pre-pass
+// of one worker's region. draw(p, z, face) walks one face.
+template <class Draw>
+void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, Draw&& draw)
+{
+    const uint8_t* bins = frame.buffers.faceRegions.data();
+    const Face* faces = frame.mesh.faces.data();
+    const LitFaces lit(frame);
+    ScreenPoint p[3];
+    float z[3];
+    for (uint32_t f = 0; f < frame.mesh.faceCount; ++f) {
+        if (!(bins[f] & bit))
+            continue;
+        lit.DepthCorners(faces[f], p, z);
+        draw(p, z, f);
+    }
+}
 
 // The faces whose rows meet `rows`, with the view normal as the attribute, to `rasterize`.
 // With bins, only the faces of bin `bit` that are not culled (the bins stand for the
@@ -714,7 +720,6 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
     if (layerBlock.size() < bandFloats)
         layerBlock.Reset(bandFloats, BlockFill::kAny);
     float* layers = layerBlock.data();
-    const Vec3* screen = frame.mesh.screenVertices.data();
     const LitFaces lit(frame);
     const size_t columns = size_t(region.x1 - region.x0);
     TriangleInput tri;
@@ -726,9 +731,9 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
                    std::bit_cast<uint32_t>(kFarDepth));
         const LayerSortRegionData sort{layers, W, band, y0};
         for (uint32_t i = start[k]; i < start[k + 1]; ++i) {
-            const Face face = faces[listed[i]];
-            const ScreenPoint p[3] = {points[face.a], points[face.b], points[face.c]};
-            const float z[3] = {screen[face.a].z, screen[face.b].z, screen[face.c].z};
+            ScreenPoint p[3];
+            float z[3];
+            lit.DepthCorners(faces[listed[i]], p, z);
             LayerSortTriangle(p, z, sort);
         }
         LitTargets targets = regionTargets;
@@ -1114,6 +1119,7 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
     clear.on = mesh.vertexCount != 0 && !settings.tools.bezierSelected && !settings.motionBlur &&
                !settings.displayShadow;
     clear.colour = mode == ShadingMode::kFur ? 0xFFFFFFFFu : 0u;
+    clear.depth = mode != ShadingMode::kWeightedTransparency;
     if (!settings.tools.bezierSelected && !clear.on)
         StartColour(frame, mode);
     if (mesh.vertexCount != 0) {

@@ -175,16 +175,51 @@ inline Lanes3 LaneLightingNormal(const Lanes3& a, const Lanes3* p)
             _mm_and_ps(_mm_mul_ps(a.z, r), ok)};
 }
 
-// Which side of the glass and transparency light a group of lanes needs: the front's
-// highlight, the diffuse light behind, or both, blended lane by lane. Rows mostly lie
-// wholly on one side, and a group there computes only that side's light (the values it
-// would have blended out are never used).
+// The light of the glass and transparency modes for four lanes: per light, ambient +
+// (front ? d^(2^squarings) specular : behind diffuse), the maximum over the lights, with
+// behind = max(d, 0) when `clampBehind`, else d. (ambient + x is computed as x + ambient
+// is: the sum does not depend on the order.)
+// Rows mostly lie wholly in front or wholly behind, and a group there computes only that
+// side's light (the values it would have blended out are never used).
 enum class LitSides { kFront, kBack, kBoth };
-// The sides the `count` (1 to 4) lanes of `front` need.
-inline LitSides SidesOf(__m128 front, int32_t count)
+template <int squarings, bool clampBehind, LitSides sides>
+inline void SidedLightOf(const LaneLights& l, const Lanes3& n, __m128 front, __m128 accum[4])
+{
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+        accum[c] = _mm_setzero_ps();
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const __m128 d = LaneDot(l, k, n);
+        const __m128 s = sides == LitSides::kBack ? _mm_setzero_ps() : LanePower<squarings>(d);
+        const __m128 behind = clampBehind ? _mm_max_ps(_mm_setzero_ps(), d) : d;
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m128 shine = _mm_mul_ps(__m128(l.specular[k][c]), s);
+            const __m128 diffuse = _mm_mul_ps(__m128(l.diffuse[k][c]), behind);
+            __m128 light;
+            if constexpr (sides == LitSides::kFront)
+                light = shine;
+            else if constexpr (sides == LitSides::kBack)
+                light = diffuse;
+            else
+                light = _mm_blendv_ps(diffuse, shine, front);
+            accum[c] = _mm_max_ps(accum[c], _mm_add_ps(light, __m128(l.ambient[k][c])));
+        }
+    }
+}
+// The same for the `count` (1 to 4) lanes of a group, choosing the sides they need.
+template <int squarings, bool clampBehind>
+inline void SidedLight(const LaneLights& l, const Lanes3& n, __m128 front, int32_t count,
+                       __m128 accum[4])
 {
     const int32_t lanes = (1 << count) - 1, bits = _mm_movemask_ps(front) & lanes;
-    return bits == lanes ? LitSides::kFront : bits == 0 ? LitSides::kBack : LitSides::kBoth;
+    if (bits == lanes)
+        SidedLightOf<squarings, clampBehind, LitSides::kFront>(l, n, front, accum);
+    else if (bits == 0)
+        SidedLightOf<squarings, clampBehind, LitSides::kBack>(l, n, front, accum);
+    else
+        SidedLightOf<squarings, clampBehind, LitSides::kBoth>(l, n, front, accum);
 }
 
 // Byte `channel` of four pixels as floats.

@@ -56,36 +56,6 @@ inline Lanes3 LaneBumps(const LitTargets& tg, __m128 u, __m128 v, int32_t count)
     return {r0, r1, r2};
 }
 
-// GlassPixel's light of four lanes: per light ambient + (front ? d^16 specular : max(d, 0)
-// diffuse), the maximum over the lights; only the sides the group needs are computed.
-template <LitSides sides>
-inline void GlassLight(const LaneLights& l, const Lanes3& n, __m128 front, __m128 accum[4])
-{
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-        accum[c] = _mm_setzero_ps();
-#pragma GCC unroll 4
-    for (int k = 0; k < kLightCount; ++k) {
-        const __m128 d = LaneDot(l, k, n);
-        const __m128 s = LanePower<4>(d);
-        const __m128 lit = _mm_max_ps(_mm_setzero_ps(), d);  // std::max(d, 0), lane by lane
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            const __m128 ambient = __m128(l.ambient[k][c]);
-            __m128 light;
-            if constexpr (sides == LitSides::kFront)
-                light = _mm_add_ps(_mm_mul_ps(__m128(l.specular[k][c]), s), ambient);
-            else if constexpr (sides == LitSides::kBack)
-                light = _mm_add_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), lit), ambient);
-            else
-                light = _mm_blendv_ps(_mm_add_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), lit), ambient),
-                                      _mm_add_ps(_mm_mul_ps(__m128(l.specular[k][c]), s), ambient),
-                                      front);
-            accum[c] = _mm_max_ps(accum[c], light);
-        }
-    }
-}
-
 // The glass modes' span body for `count` (1 to 4) pixels from column x.
 template <LitKind kind>
 inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets& tg,
@@ -103,12 +73,9 @@ inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets
     if (bumps)
         bump = LaneBumps(tg, t.x, t.y, count);
     const Lanes3 n = LaneLightingNormal(lanes.A(columns), bumps ? &bump : nullptr);
+    // GlassPixel's light: d^16 in front, max(d, 0) behind.
     __m128 accum[4];
-    switch (SidesOf(front, count)) {
-    case LitSides::kFront: GlassLight<LitSides::kFront>(l, n, front, accum); break;
-    case LitSides::kBack: GlassLight<LitSides::kBack>(l, n, front, accum); break;
-    case LitSides::kBoth: GlassLight<LitSides::kBoth>(l, n, front, accum); break;
-    }
+    SidedLight<4, true>(l, n, front, count, accum);
     __m128i v[4];
     if constexpr (kind == LitKind::kGlass) {
 #pragma GCC unroll 4

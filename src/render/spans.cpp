@@ -91,16 +91,28 @@ struct AttrRow {
     row.xr = std::min(s.xr, right);
 }
 
+// A shaded span's row over the whole width: its steps, and its row of colour and depth.
+struct ShadedRow {
+    AttrRow row;
+    uint32_t* color;
+    float* depth;
+};
+[[gnu::always_inline]] inline ShadedRow StartShadedRow(const SpanInput& s, const SpanTargets& tg)
+{
+    ShadedRow r;
+    SetUpAttrRow(r.row, s, 0, tg.width);
+    const size_t base = size_t(s.y) * size_t(tg.width);
+    r.color = tg.color + base;
+    r.depth = tg.depth + base;
+    return r;
+}
+
 // The loop shared by the shaded spans: z test, z store, then the mode's pixel.
 template <class Pixel>
 [[gnu::always_inline]] inline void ShadedLoop(const SpanInput& s, const SpanTargets& tg,
                                               Pixel&& pixel)
 {
-    AttrRow row;
-    SetUpAttrRow(row, s, 0, tg.width);
-    const size_t base = size_t(s.y) * size_t(tg.width);
-    uint32_t* color = tg.color + base;
-    float* depth = tg.depth + base;
+    auto [row, color, depth] = StartShadedRow(s, tg);
     for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
         const float z = row.t[2];
         if (z > depth[x])
@@ -116,11 +128,7 @@ template <class Pixel>
 [[gnu::always_inline]] inline void SelectingLoop(const SpanInput& s, const SpanTargets& tg,
                                                  Pixel&& pixel)
 {
-    AttrRow row;
-    SetUpAttrRow(row, s, 0, tg.width);
-    const size_t base = size_t(s.y) * size_t(tg.width);
-    uint32_t* color = tg.color + base;
-    float* depth = tg.depth + base;
+    auto [row, color, depth] = StartShadedRow(s, tg);
     for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
         const __m128 z = _mm_set_ss(row.t[2]), stored = _mm_load_ss(depth + x);
         const __m128 draw = _mm_cmpngt_ss(z, stored);  // not z > stored, as ShadedLoop

@@ -71,33 +71,6 @@ void SortIntoLayers(float* row, const DepthColumns& c)
     }
 }
 
-// The weighted light of four lanes: per light ambient + (front ? d^64 specular : d
-// diffuse), the maximum over the lights; only the sides the group needs are computed.
-template <LitSides sides>
-inline void WeightedLight(const LaneLights& l, const Lanes3& n, __m128 front, __m128 accum[4])
-{
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-        accum[c] = _mm_setzero_ps();
-#pragma GCC unroll 4
-    for (int k = 0; k < kLightCount; ++k) {
-        const __m128 d = LaneDot(l, k, n);
-        const __m128 s = sides == LitSides::kBack ? _mm_setzero_ps() : LanePower<6>(d);
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            __m128 light;
-            if constexpr (sides == LitSides::kFront)
-                light = _mm_mul_ps(__m128(l.specular[k][c]), s);
-            else if constexpr (sides == LitSides::kBack)
-                light = _mm_mul_ps(__m128(l.diffuse[k][c]), d);
-            else
-                light = _mm_blendv_ps(_mm_mul_ps(__m128(l.diffuse[k][c]), d),
-                                      _mm_mul_ps(__m128(l.specular[k][c]), s), front);
-            accum[c] = _mm_max_ps(accum[c], _mm_add_ps(__m128(l.ambient[k][c]), light));
-        }
-    }
-}
-
 // "Weighted transparency" for `count` (1 to 4) pixels from column x of a row, each lane as
 // the per-pixel form computes one pixel: its layer among the pixel's four nearest depths,
 // its light, the filtered texel and the layer's weight.
@@ -126,12 +99,9 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
             front = match;
     }
     const Lanes3 n = LaneLightingNormal(lanes.A(columns), nullptr);
+    // d^64 in front, d behind.
     __m128 accum[4];
-    switch (SidesOf(front, count)) {
-    case LitSides::kFront: WeightedLight<LitSides::kFront>(l, n, front, accum); break;
-    case LitSides::kBack: WeightedLight<LitSides::kBack>(l, n, front, accum); break;
-    case LitSides::kBoth: WeightedLight<LitSides::kBoth>(l, n, front, accum); break;
-    }
+    SidedLight<6, false>(l, n, front, count, accum);
     __m128 texel[4];
     LaneFilteredTexel(t.x, t.y, tg.span, texel);
     __m128i v[4];
@@ -192,6 +162,17 @@ void PeelSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& ligh
     }
 }
 
+// LayerSortRegionSpan's row, inlined into the walk of LayerSortTriangle.
+[[gnu::always_inline]] inline void SortRegionRow(int32_t xa, int32_t xb, int32_t y, float za,
+                                                 float zb, const LayerSortRegionData& d)
+{
+    const ScreenRegion& r = d.region;
+    DepthColumns c;
+    if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
+        return;
+    SortIntoLayers(d.depth4 + 4 * size_t(y - d.firstRow) * size_t(d.width), c);
+}
+
 }  // namespace
 
 void LayerSortSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
@@ -207,25 +188,15 @@ void LayerSortSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32
 void LayerSortRegionSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
                          const void* data)
 {
-    const LayerSortRegionData& d = *static_cast<const LayerSortRegionData*>(data);
-    const ScreenRegion& r = d.region;
-    DepthColumns c;
-    if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
-        return;
-    SortIntoLayers(d.depth4 + 4 * size_t(y - d.firstRow) * size_t(d.width), c);
+    SortRegionRow(xa, xb, y, za, zb, *static_cast<const LayerSortRegionData*>(data));
 }
 
 void LayerSortTriangle(const ScreenPoint p[3], const float z[3], const LayerSortRegionData& d)
 {
     // The span ignores empty column ranges, so the one-row shortcut gives the same layers.
-    raster_detail::WalkDepthTriangle<true>(
-        p, z, [&](int32_t xa, int32_t xb, int32_t y, float za, float zb) {
-            const ScreenRegion& r = d.region;
-            DepthColumns c;
-            if (y < r.y0 || y >= r.y1 || !ClipColumns(c, xa, xb, za, zb, r.x0, r.x1))
-                return;
-            SortIntoLayers(d.depth4 + 4 * size_t(y - d.firstRow) * size_t(d.width), c);
-        });
+    raster_detail::WalkDepthTriangle<true>(p, z,
+                                           [&](int32_t xa, int32_t xb, int32_t y, float za,
+                                               float zb) { SortRegionRow(xa, xb, y, za, zb, d); });
 }
 
 void LayerCountSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint32_t,
