@@ -1,6 +1,6 @@
 #include "render/frame_renderer.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -468,6 +468,7 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
     t.span.depth = b.depth.data();
     t.span.width = b.width;
     t.span.region = region;
+    t.wideLanes = mode == ShadingMode::kWeightedTransparency && WideLanesAvailable();
     t.span.texture = tex.texture;
     t.span.tex = tex.params;
     t.span.bumpMap = frame.maps.bumpMap.data();
@@ -740,19 +741,30 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
         targets.span.region = band;
         targets.span.depth = layers;
         targets.layerFirstRow = y0;
-        for (uint32_t i = start[k]; i < start[k + 1]; ++i) {
-            const uint32_t f = listed[i];
-            if (bins[f] & kCulledBin)
-                continue;
-            lit.Corners(faces[f], tri);
-            lit.Attributes(faces[f], tri);
-            WeightedTriangle(tri, targets, 0, f);
+        {
+            WeightedBatch batch(targets);
+            for (uint32_t i = start[k]; i < start[k + 1]; ++i) {
+                const uint32_t f = listed[i];
+                if (bins[f] & kCulledBin)
+                    continue;
+                lit.Corners(faces[f], tri);
+                lit.Attributes(faces[f], tri);
+                batch.Add(tri);
+            }
         }
         // The overlays that test depth afterwards see the nearest surface.
         for (int32_t y = band.y0; y < band.y1; ++y) {
             float* depth = b.depth.data() + size_t(y) * size_t(W);
             const float* four = layers + 4 * size_t(y - y0) * size_t(W);
-            for (int32_t x = region.x0; x < region.x1; ++x)
+            int32_t x = region.x0;
+            for (; x + 4 <= region.x1; x += 4) {  // the first of each four, four at a time
+                const __m128 a = _mm_shuffle_ps(_mm_loadu_ps(four + 4 * x),
+                                                _mm_loadu_ps(four + 4 * x + 4), _MM_SHUFFLE(0, 0, 0, 0));
+                const __m128 b = _mm_shuffle_ps(_mm_loadu_ps(four + 4 * x + 8),
+                                                _mm_loadu_ps(four + 4 * x + 12), _MM_SHUFFLE(0, 0, 0, 0));
+                _mm_storeu_ps(depth + x, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            }
+            for (; x < region.x1; ++x)
                 depth[x] = four[4 * x];
         }
     }

@@ -210,7 +210,7 @@ inline void SidedLightOf(const LaneLights& l, const Lanes3& n, __m128 front, __m
 }
 // The same for the `count` (1 to 4) lanes of a group, choosing the sides they need.
 template <int squarings, bool clampBehind>
-inline void SidedLight(const LaneLights& l, const Lanes3& n, __m128 front, int32_t count,
+[[gnu::always_inline]] inline void SidedLight(const LaneLights& l, const Lanes3& n, __m128 front, int32_t count,
                        __m128 accum[4])
 {
     const int32_t lanes = (1 << count) - 1, bits = _mm_movemask_ps(front) & lanes;

@@ -471,6 +471,8 @@ void NearestDepthTriangle(const ScreenPoint p[3], const float z[3], const DepthM
         });
 }
 
+bool WideLanesAvailable() { return __builtin_cpu_supports("avx2"); }
+
 void SetLitLights(LitTargets& tg, const LightShade* shade)
 {
     tg.shade = shade;

@@ -48,11 +48,17 @@ struct LitTargets {
     // "Weighted transparency": span.depth holds the four nearest depths of the rows from
     // layerFirstRow on, pixel (x, y) at 4 ((y - layerFirstRow) width + x).
     int32_t layerFirstRow = 0;
+    // "Weighted transparency" lights eight fragments at once where the processor has AVX2
+    // (WideLanesAvailable), else four; the bytes are the same.
+    bool wideLanes = false;
     // "Depth peeling transparency": the pixel's fragment count, its first slot, the slots.
     const uint8_t* layerCount = nullptr;
     const uint32_t* layerStart = nullptr;
     const float* layerPool = nullptr;
 };
+
+// Whether this processor runs the eight-lane forms (AVX2).
+bool WideLanesAvailable();
 
 // Sets targets.shade and the lanes made from it, once per region rather than per face.
 void SetLitLights(LitTargets& targets, const LightShade* shade);

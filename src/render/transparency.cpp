@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 #include "render/lit_pixel.h"
@@ -13,6 +15,7 @@ using namespace lit_detail;
 namespace {
 
 constexpr uint64_t kSpareSlots = 200;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // The ordered, clipped columns of a depth span and its exact z step.
 struct DepthColumns {
@@ -52,41 +55,26 @@ void SortIntoLayers(float* row, const DepthColumns& c)
     for (int32_t x = c.xl; x < c.xr; ++x) {
         const float z = c.za + c.dz * float(x - c.xa);
         float* s = row + 4 * x;
-        // Insertion into four sorted values: the first stored value deeper than z (lane i)
-        // moves down with everything behind it, in one register. The lanes from i on are
-        // those at or after the first where z < s; lane i takes z, the later ones their
-        // left neighbour, and the fifth falls out.
-        const __m128 zz = _mm_set1_ps(z);
+        // Inserting z into four sorted values s0..s3 gives, lane by lane,
+        // min(s_i, max(s_(i-1), z)) with s_(-1) = -infinity: the lanes before z's place keep
+        // theirs, z's lane takes z, the later ones their left neighbour, the fifth falls out.
+        // An equal stored value stays in front (equal floats are the same depth), and a z
+        // that is not a number changes nothing (max gives it, min then the stored value).
         const __m128 stored = _mm_loadu_ps(s);
-        const __m128 deeper = _mm_cmplt_ps(zz, stored);
-        if (_mm_movemask_ps(deeper) == 0)
-            continue;
-        __m128i from = _mm_castps_si128(deeper);
-        from = _mm_or_si128(from, _mm_slli_si128(from, 4));
-        from = _mm_or_si128(from, _mm_slli_si128(from, 8));
-        const __m128i at = _mm_andnot_si128(_mm_slli_si128(from, 4), from);
-        const __m128 moved = _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(stored), 4));
-        _mm_storeu_ps(s, _mm_blendv_ps(stored, _mm_blendv_ps(moved, zz, _mm_castsi128_ps(at)),
-                                       _mm_castsi128_ps(from)));
+        const __m128 left = _mm_castsi128_ps(_mm_alignr_epi8(
+            _mm_castps_si128(stored), _mm_castps_si128(_mm_set1_ps(-kInfinity)), 12));
+        _mm_storeu_ps(s, _mm_min_ps(_mm_max_ps(left, _mm_set1_ps(z)), stored));
     }
 }
 
-// "Weighted transparency" for `count` (1 to 4) pixels from column x of a row, each lane as
-// the per-pixel form computes one pixel: its layer among the pixel's four nearest depths,
-// its light, the filtered texel and the layer's weight.
-inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTargets& tg,
-                          uint32_t* color, const float* depth4, int32_t x, int32_t count)
+// "Weighted transparency" for `count` (1 to 4) fragments in lanes, each lane as the
+// per-pixel form computes one pixel: its layer among the pixel's four nearest depths
+// (layer[k]: the k-th nearest of every lane's pixel), its light, the filtered texel and the
+// layer's weight. The pixels' values to add, packed.
+inline __m128i WeightedLanes(const LitTargets& tg, const Lanes3& a, const Lanes3& t,
+                             const __m128 layer[4], int32_t count)
 {
     const LaneLights& l = tg.lanes;
-    const __m128 columns = LaneColumns(x, row.x0);
-    const Lanes3 t = lanes.T(columns);
-    // The pixels' four depths as lanes, nearest first (zeros past the row's end: the next
-    // face's pixels are neither read nor written).
-    __m128 layer[4];
-#pragma GCC unroll 4
-    for (int32_t k = 0; k < 4; ++k)
-        layer[k] = k < count ? _mm_loadu_ps(depth4 + 4 * (x + k)) : _mm_setzero_ps();
-    _MM_TRANSPOSE4_PS(layer[0], layer[1], layer[2], layer[3]);
     const __m128 tolerance = _mm_set1_ps(0.13f);
     const __m128 low = _mm_sub_ps(t.z, tolerance), high = _mm_add_ps(t.z, tolerance);
     // MatchLayer's first match: the nearer layers' weights go in last.
@@ -98,7 +86,7 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
         if (i == 0)
             front = match;
     }
-    const Lanes3 n = LaneLightingNormal(lanes.A(columns), nullptr);
+    const Lanes3 n = LaneLightingNormal(a, nullptr);
     // d^64 in front, d behind.
     __m128 accum[4];
     SidedLight<6, false>(l, n, front, count, accum);
@@ -111,21 +99,288 @@ inline void WeightedLanes(const LitRow& row, const LaneRow& lanes, const LitTarg
             _mm_mul_ps(_mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c]), weight);
         v[c] = _mm_srli_epi32(_mm_cvtps_epi32(_mm_min_ps(lit, _mm_set1_ps(65025.0f))), 7);
     }
-    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
+    return PackLanePixels(v);
 }
 
-void WeightedSpan(const SpanInput& s, const LitTargets& tg)
+}  // namespace
+
+WeightedBatch::WeightedBatch(const LitTargets& targets)
+    : tg_(targets),
+      bandStart_(size_t(targets.layerFirstRow) * size_t(targets.span.width)),
+      wide_(targets.wideLanes)
 {
-    const SpanTargets& st = tg.span;
-    LitRow row;
-    if (!SetUpLitRow(row, s, st.region.x0, st.region.x1))
-        return;
-    const size_t base = size_t(s.y) * size_t(st.width);
-    const float* layers = st.depth + 4 * size_t(s.y - tg.layerFirstRow) * size_t(st.width);
-    const LaneRow lanes(row);
-    for (int32_t x = row.xl; x < row.xr; x += 4)
-        WeightedLanes(row, lanes, tg, st.color + base, layers, x, std::min(row.xr - x, 4));
 }
+
+void WeightedBatch::Add(const TriangleInput& tri)
+{
+    raster_detail::WalkTriangle(tri, tg_.span.region, 0, [&](const SpanInput& s) {
+        LitRow row;
+        if (!SetUpLitRow(row, s, tg_.span.region.x0, tg_.span.region.x1))
+            return;
+        // Each fragment's values as LitRow::A and T give them at its column.
+        const uint32_t rowStart = uint32_t(s.y - tg_.layerFirstRow) * uint32_t(tg_.span.width);
+        for (int32_t x = row.xl; x < row.xr;) {
+            if (count_ == kCapacity)
+                LightQueued(false);
+            const int32_t end = std::min(row.xr, x + (kCapacity - count_));
+            for (; x < end; ++x, ++count_) {
+                const float column = float(x - row.x0);
+                a_[count_] = row.aL + row.da * column;
+                t_[count_] = row.tL + row.dt * column;
+                pixel_[count_] = rowStart + uint32_t(x);
+            }
+        }
+    });
+}
+
+void WeightedBatch::LightQueued(bool all)
+{
+    const int32_t group = wide_ ? 8 : 4;
+    const int32_t whole = count_ & ~(group - 1);
+    for (int32_t g = 0; g < whole; g += group)
+        wide_ ? LightWideGroup(g, group) : LightGroup(g, group);
+    const int32_t rest = count_ - whole;
+    if (all && rest > 0) {
+        // The unused lanes repeat the last fragment; only `rest` are added.
+        for (int32_t i = count_; i < whole + group; ++i) {
+            a_[i] = a_[count_ - 1];
+            t_[i] = t_[count_ - 1];
+            pixel_[i] = pixel_[count_ - 1];
+        }
+        wide_ ? LightWideGroup(whole, rest) : LightGroup(whole, rest);
+        count_ = 0;
+        return;
+    }
+    for (int32_t i = 0; i < rest; ++i) {
+        a_[i] = a_[whole + i];
+        t_[i] = t_[whole + i];
+        pixel_[i] = pixel_[whole + i];
+    }
+    count_ = rest;
+}
+
+void WeightedBatch::LightGroup(int32_t first, int32_t count)
+{
+    __m128 a[4], t[4], layer[4];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < 4; ++k) {
+        a[k] = __m128(a_[first + k]);
+        t[k] = __m128(t_[first + k]);
+        layer[k] = _mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + k]));
+    }
+    _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]);
+    _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]);
+    _MM_TRANSPOSE4_PS(layer[0], layer[1], layer[2], layer[3]);
+    alignas(16) uint32_t add[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(add),
+                    WeightedLanes(tg_, {a[0], a[1], a[2]}, {t[0], t[1], t[2]}, layer, count));
+    AddToPixels(first, count, add);
+}
+
+void WeightedBatch::AddToPixels(int32_t first, int32_t count, const uint32_t* add)
+{
+    // One pixel at a time: two fragments of a group may fall on the same pixel.
+    uint32_t* color = tg_.span.color + bandStart_;
+    for (int32_t k = 0; k < count; ++k) {
+        uint32_t& pixel = color[pixel_[first + k]];
+        pixel = AddSaturated(pixel, add[k]);
+    }
+}
+
+// ---- Eight fragments at once, where the processor has AVX2 ----
+// The same operations per lane as WeightedLanes and the helpers it inlines, on registers of
+// eight lanes: 256-bit forms of the same instructions give each lane the same result
+// (rsqrt included), so a frame's bytes do not depend on the width. Lane j of each register
+// holds fragment first + j.
+#define VESKARO_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+namespace {
+
+struct Wide3 {
+    __m256 x, y, z;
+};
+
+VESKARO_WIDE __m256 WideSplat(const float& v) { return _mm256_broadcast_ss(&v); }
+
+// Four registers of AoS values (lanes 0-3 from `low`, 4-7 from `high`) turned into their
+// components.
+VESKARO_WIDE void WideTranspose(__m256 v[4])
+{
+    const __m256 a = _mm256_unpacklo_ps(v[0], v[1]), b = _mm256_unpacklo_ps(v[2], v[3]);
+    const __m256 c = _mm256_unpackhi_ps(v[0], v[1]), d = _mm256_unpackhi_ps(v[2], v[3]);
+    v[0] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));
+    v[1] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2));
+    v[2] = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(1, 0, 1, 0));
+    v[3] = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(3, 2, 3, 2));
+}
+
+// SidedLight's light, one side or both, d^64 in front and d behind.
+template <LitSides sides>
+VESKARO_WIDE void WideSidedLight(const LightShade* shade, const Wide3& n, __m256 front,
+                                 __m256 accum[4])
+{
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+        accum[c] = _mm256_setzero_ps();
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const LightShade& l = shade[k];
+        const __m256 d = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(WideSplat(l.direction[0]), n.x),
+                          _mm256_mul_ps(WideSplat(l.direction[1]), n.y)),
+            _mm256_mul_ps(WideSplat(l.direction[2]), n.z));
+        __m256 s = d;
+        if constexpr (sides != LitSides::kBack)
+            for (int i = 0; i < 6; ++i)
+                s = _mm256_mul_ps(s, s);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m256 shine = _mm256_mul_ps(WideSplat(l.specular[c]), s);
+            const __m256 diffuse = _mm256_mul_ps(WideSplat(l.diffuse[c]), d);
+            __m256 light;
+            if constexpr (sides == LitSides::kFront)
+                light = shine;
+            else if constexpr (sides == LitSides::kBack)
+                light = diffuse;
+            else
+                light = _mm256_blendv_ps(diffuse, shine, front);
+            accum[c] = _mm256_max_ps(accum[c], _mm256_add_ps(light, WideSplat(l.ambient[c])));
+        }
+    }
+}
+
+// LaneTexelPairs for eight lanes.
+VESKARO_WIDE void WideTexelPairs(const uint32_t* tex, __m256i first, int32_t mask, __m256i& at,
+                                 __m256i& next)
+{
+    alignas(32) int32_t i[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), first);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(first, _mm256_set1_epi32(mask))) == 0) {
+        const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
+            int64_t low, high;               // texels are 4-byte aligned only
+            std::memcpy(&low, tex + i[k], sizeof low);
+            std::memcpy(&high, tex + i[k + 1], sizeof high);
+            return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
+        };
+        const __m256 low = _mm256_set_m128(pairs(4), pairs(0));
+        const __m256 high = _mm256_set_m128(pairs(6), pairs(2));
+        at = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        next = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+        return;
+    }
+    alignas(32) uint32_t a[8], b[8];
+    for (int32_t k = 0; k < 8; ++k) {
+        a[k] = tex[i[k]];
+        b[k] = tex[(i[k] + 1) & mask];
+    }
+    at = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+    next = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+}
+
+// LaneFilteredTexel for eight lanes.
+VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, __m256 out[4])
+{
+    const __m256 last = _mm256_set1_ps(float(tg.tex.rowBytes / 4 - 1));
+    const __m256 cu = _mm256_min_ps(u, last), cv = _mm256_min_ps(v, last);
+    const __m256 wu = _mm256_floor_ps(cu), wv = _mm256_floor_ps(cv);
+    const __m256 fu = _mm256_sub_ps(cu, wu), fv = _mm256_sub_ps(cv, wv);
+    const __m256i iu = _mm256_cvtps_epi32(wu), iv = _mm256_cvtps_epi32(wv);
+    const __m256i mask = _mm256_set1_epi32(tg.tex.mask);
+    const __m256i i00 = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
+    const __m256i i01 =
+        _mm256_and_si256(_mm256_add_epi32(i00, _mm256_set1_epi32(tg.tex.rowBytes / 4)), mask);
+    __m256i texels[4];
+    WideTexelPairs(tg.texture, i00, tg.tex.mask, texels[0], texels[1]);
+    WideTexelPairs(tg.texture, i01, tg.tex.mask, texels[2], texels[3]);
+    const __m256 oneF = _mm256_set1_ps(1.0f);
+    const __m256 gu = _mm256_sub_ps(oneF, fu), gv = _mm256_sub_ps(oneF, fv);
+    const __m256 w[4] = {_mm256_mul_ps(gu, gv), _mm256_mul_ps(fu, gv), _mm256_mul_ps(gu, fv),
+                         _mm256_mul_ps(fu, fv)};
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        const int8_t b = int8_t(c), z = int8_t(0x80);
+        const __m256i pick = _mm256_setr_epi8(b, z, z, z, int8_t(4 + b), z, z, z, int8_t(8 + b), z,
+                                              z, z, int8_t(12 + b), z, z, z, b, z, z, z,
+                                              int8_t(4 + b), z, z, z, int8_t(8 + b), z, z, z,
+                                              int8_t(12 + b), z, z, z);
+        __m256 sum = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(texels[0], pick)), w[0]);
+#pragma GCC unroll 4
+        for (int k = 1; k < 4; ++k)
+            sum = _mm256_add_ps(
+                sum, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(texels[k], pick)), w[k]));
+        out[c] = sum;
+    }
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] void WeightedBatch::LightWideGroup(int32_t first, int32_t count)
+{
+    __m256 a[4], t[4], layer[4];
+#pragma GCC unroll 4
+    for (int32_t k = 0; k < 4; ++k) {
+        a[k] = _mm256_set_m128(__m128(a_[first + 4 + k]), __m128(a_[first + k]));
+        t[k] = _mm256_set_m128(__m128(t_[first + 4 + k]), __m128(t_[first + k]));
+        layer[k] = _mm256_set_m128(_mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + 4 + k])),
+                                   _mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + k])));
+    }
+    WideTranspose(a);
+    WideTranspose(t);
+    WideTranspose(layer);
+    // The layer and its weight, as WeightedLanes.
+    const __m256 tolerance = _mm256_set1_ps(0.13f);
+    const __m256 low = _mm256_sub_ps(t[2], tolerance), high = _mm256_add_ps(t[2], tolerance);
+    __m256 weight = _mm256_set1_ps(kLayerWeights[kNoLayer]), front = _mm256_setzero_ps();
+#pragma GCC unroll 4
+    for (int32_t i = 3; i >= 0; --i) {
+        const __m256 match = _mm256_and_ps(_mm256_cmp_ps(low, layer[i], _CMP_LT_OS),
+                                           _mm256_cmp_ps(layer[i], high, _CMP_LE_OS));
+        weight = _mm256_blendv_ps(weight, _mm256_set1_ps(kLayerWeights[i]), match);
+        if (i == 0)
+            front = match;
+    }
+    // LaneLightingNormal.
+    const __m256 lengthSquared =
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a[0], a[0]), _mm256_mul_ps(a[1], a[1])),
+                      _mm256_mul_ps(a[2], a[2]));
+    const __m256 r = _mm256_rsqrt_ps(lengthSquared);
+    const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(lengthSquared, _mm256_setzero_ps(), _CMP_GT_OS),
+                                    _mm256_cmp_ps(r, _mm256_set1_ps(3.0e38f), _CMP_LE_OS));
+    const Wide3 n{_mm256_and_ps(_mm256_mul_ps(a[0], r), ok),
+                  _mm256_and_ps(_mm256_mul_ps(a[1], r), ok),
+                  _mm256_and_ps(_mm256_mul_ps(a[2], r), ok)};
+    __m256 accum[4];
+    const int32_t lanes = (1 << count) - 1, bits = _mm256_movemask_ps(front) & lanes;
+    if (bits == lanes)
+        WideSidedLight<LitSides::kFront>(tg_.shade, n, front, accum);
+    else if (bits == 0)
+        WideSidedLight<LitSides::kBack>(tg_.shade, n, front, accum);
+    else
+        WideSidedLight<LitSides::kBoth>(tg_.shade, n, front, accum);
+    __m256 texel[4];
+    WideFilteredTexel(t[0], t[1], tg_.span, texel);
+    __m256i v[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        const __m256 lit = _mm256_mul_ps(
+            _mm256_mul_ps(_mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)), texel[c]), weight);
+        v[c] = _mm256_srli_epi32(_mm256_cvtps_epi32(_mm256_min_ps(lit, _mm256_set1_ps(65025.0f))), 7);
+    }
+    // PackLanePixels in each half: b0-3 g0-3 r0-3 f0-3 | b4-7 ..., then pixel by pixel.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]),
+                                              _mm256_packs_epi32(v[2], v[3]));
+    const __m256i pixels = _mm256_shuffle_epi8(
+        bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
+                                1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    alignas(32) uint32_t add[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(add), pixels);
+    AddToPixels(first, count, add);
+}
+
+#undef VESKARO_WIDE
+
+namespace {
 
 void PeelSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights)
 {
@@ -261,10 +516,10 @@ void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint
     }
 }
 
-void WeightedTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)
+void WeightedTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t, uint32_t)
 {
-    raster_detail::WalkTriangle(tri, tg.span.region, tint,
-                                [&](const SpanInput& s) { WeightedSpan(s, tg); });
+    WeightedBatch batch(tg);
+    batch.Add(tri);
 }
 
 void PeelTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t)

@@ -69,6 +69,38 @@ void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint
 // "Weighted transparency": per light ambient + (front ? d^64 specular : d diffuse), the
 // maximum, at most 255, times the filtered texel and the layer's weight (at most 65025),
 // >> 7, added to the pixel with saturation. Front: the fragment matches the nearest layer.
+//
+// The fragments of many faces are queued and lit four at a time: most rows of a face are a
+// few pixels long, and lit row by row they left a third of the lanes empty. Each lane
+// computes as one pixel would and the saturating sums do not depend on the order of the
+// adds, so a frame is the same however its fragments are grouped. A batch lights what is
+// left when it is destroyed; its targets must outlive it.
+class WeightedBatch {
+public:
+    explicit WeightedBatch(const LitTargets& targets);
+    WeightedBatch(const WeightedBatch&) = delete;
+    WeightedBatch& operator=(const WeightedBatch&) = delete;
+    ~WeightedBatch() { LightQueued(true); }
+    void Add(const TriangleInput& triangle);
+
+private:
+    static constexpr int32_t kCapacity = 256;
+    // Lights the whole groups queued, and the rest too when `all`.
+    void LightQueued(bool all);
+    // `count` fragments from `first` in four lanes, or in eight (LitTargets::wideLanes).
+    void LightGroup(int32_t first, int32_t count);
+    void LightWideGroup(int32_t first, int32_t count);
+    void AddToPixels(int32_t first, int32_t count, const uint32_t* add);
+
+    const LitTargets& tg_;
+    size_t bandStart_;  // layerFirstRow * width: pixel_ counts from there
+    bool wide_;
+    int32_t count_ = 0;
+    // The queued fragments: normal, (u, v, z), pixel; seven spare for a last group.
+    Float4 a_[kCapacity + 7], t_[kCapacity + 7];
+    uint32_t pixel_[kCapacity + 7];
+};
+// One face through a batch of its own.
 void WeightedTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                       uint32_t face);
 // "Depth peeling transparency": pixels without fragments are left; per light ambient +

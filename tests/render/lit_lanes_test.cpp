@@ -82,7 +82,7 @@ struct View {
     }
 };
 
-enum class Kind { kPhong, kPhongTexture, kPhongByFace, kGlass, kGlassTexture, kWeighted };
+enum class Kind { kPhong, kPhongTexture, kPhongByFace, kGlass, kGlassTexture, kWeighted, kWeightedWide };
 
 // The colours of the view drawn in `kind` by a region starting at column `left`.
 std::vector<uint32_t> Draw(Kind kind, int32_t left)
@@ -120,8 +120,10 @@ std::vector<uint32_t> Draw(Kind kind, int32_t left)
         draw(kind == Kind::kGlass ? GlassTriangle : GlassTextureTriangle);
         break;
     }
-    case Kind::kWeighted: {
+    case Kind::kWeighted:
+    case Kind::kWeightedWide: {
         t.bumpStrength = 0.0f;
+        t.wideLanes = kind == Kind::kWeightedWide;
         const LayerSortRegionData data{v.depth.data(), kW, t.span.region};
         prepass(LayerSortRegionSpan, &data);
         draw(WeightedTriangle);
@@ -142,9 +144,12 @@ TEST(LitLanes, APixelGetsTheSameBytesWhereverItsGroupOfFourStarts)
                  {"phong texture", Kind::kPhongTexture},
                  {"glass", Kind::kGlass},
                  {"glass texture", Kind::kGlassTexture},
-                 {"weighted", Kind::kWeighted}};
+                 {"weighted", Kind::kWeighted},
+                 {"weighted, eight lanes", Kind::kWeightedWide}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.kind == Kind::kWeightedWide && !WideLanesAvailable())
+            continue;
         const std::vector<uint32_t> whole = Draw(c.kind, 0);
         EXPECT_GT(std::count(whole.begin(), whole.end(), 0x10203040u), 0) << "not covered";
         EXPECT_LT(std::count(whole.begin(), whole.end(), 0x10203040u), kW * kH / 2);
@@ -155,6 +160,42 @@ TEST(LitLanes, APixelGetsTheSameBytesWhereverItsGroupOfFourStarts)
                     ASSERT_EQ(part[y * kW + x], whole[y * kW + x])
                         << "left " << left << ", pixel " << x << ", " << y;
         }
+    }
+}
+
+// "Weighted transparency" queues the fragments of many faces and lights them four or eight
+// at a time, across rows and faces, with fragments of one pixel in the same group. Drawn
+// three times over in one batch (more fragments than the queue holds), the faces must give
+// the bytes of each face drawn three times on its own.
+TEST(LitLanes, WeightedFragmentsGiveTheSameBytesHoweverTheyAreGrouped)
+{
+    const auto draw = [](bool batched, bool wide) {
+        View v;
+        LitTargets t = v.Targets(0);
+        t.wideLanes = wide;
+        const std::vector<TriangleInput> faces = Faces();
+        const LayerSortRegionData data{v.depth.data(), kW, t.span.region};
+        for (const TriangleInput& f : faces) {
+            const float z[3] = {f.t[0][2], f.t[1][2], f.t[2][2]};
+            RasterizeDepthTriangle(f.p, z, LayerSortRegionSpan, 0, &data);
+        }
+        if (batched) {
+            WeightedBatch batch(t);
+            for (int round = 0; round < 3; ++round)
+                for (const TriangleInput& f : faces)
+                    batch.Add(f);
+        } else {
+            for (int round = 0; round < 3; ++round)
+                for (const TriangleInput& f : faces)
+                    WeightedTriangle(f, t, 0, 0);
+        }
+        return v.color;
+    };
+    const std::vector<uint32_t> alone = draw(false, false);
+    EXPECT_EQ(draw(true, false), alone);
+    if (WideLanesAvailable()) {
+        EXPECT_EQ(draw(true, true), alone);
+        EXPECT_EQ(draw(false, true), alone);
     }
 }
 
