@@ -50,7 +50,7 @@ inline int32_t MatchLayer(const float* layers, int32_t count, float z, float tol
 }
 
 // The span's depths inserted among each pixel's four sorted nearest depths of the row.
-void SortIntoLayers(float* row, const DepthColumns& c)
+[[gnu::always_inline]] inline void SortIntoLayers(float* row, const DepthColumns& c)
 {
     for (int32_t x = c.xl; x < c.xr; ++x) {
         const float z = c.za + c.dz * float(x - c.xa);
@@ -113,7 +113,7 @@ WeightedBatch::WeightedBatch(const LitTargets& targets)
 
 void WeightedBatch::Add(const TriangleInput& tri)
 {
-    raster_detail::WalkTriangle(tri, tg_.span.region, 0, [&](const SpanInput& s) {
+    raster_detail::WalkTriangle(tri, tg_.span.region, 0, [&](const SpanInput& s) __attribute__((always_inline)) {
         LitRow row;
         if (!SetUpLitRow(row, s, tg_.span.region.x0, tg_.span.region.x1))
             return;
