@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "render/lit_pixel.h"
+#include "render/wide_lanes.h"
 #include "render/triangle_walk.h"
 #include "render/view_buffers.h"
 
 using namespace lit_detail;
+using namespace wide_detail;
 
 namespace {
 
@@ -189,30 +191,13 @@ void WeightedBatch::AddToPixels(int32_t first, int32_t count, const uint32_t* ad
 
 // ---- Eight fragments at once, where the processor has AVX2 ----
 // The same operations per lane as WeightedLanes and the helpers it inlines, on registers of
-// eight lanes: 256-bit forms of the same instructions give each lane the same result
-// (rsqrt included), so a frame's bytes do not depend on the width. Lane j of each register
-// holds fragment first + j.
-#define VESKARO_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+// eight lanes (render/wide_lanes.h). Lane j of each register holds fragment first + j.
 
 namespace {
 
 struct Wide3 {
     __m256 x, y, z;
 };
-
-VESKARO_WIDE __m256 WideSplat(const float& v) { return _mm256_broadcast_ss(&v); }
-
-// Four registers of AoS values (lanes 0-3 from `low`, 4-7 from `high`) turned into their
-// components.
-VESKARO_WIDE void WideTranspose(__m256 v[4])
-{
-    const __m256 a = _mm256_unpacklo_ps(v[0], v[1]), b = _mm256_unpacklo_ps(v[2], v[3]);
-    const __m256 c = _mm256_unpackhi_ps(v[0], v[1]), d = _mm256_unpackhi_ps(v[2], v[3]);
-    v[0] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0));
-    v[1] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 3, 2));
-    v[2] = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(1, 0, 1, 0));
-    v[3] = _mm256_shuffle_ps(c, d, _MM_SHUFFLE(3, 2, 3, 2));
-}
 
 // SidedLight's light, one side or both, d^64 in front and d behind.
 template <LitSides sides>
@@ -247,34 +232,6 @@ VESKARO_WIDE void WideSidedLight(const LightShade* shade, const Wide3& n, __m256
             accum[c] = _mm256_max_ps(accum[c], _mm256_add_ps(light, WideSplat(l.ambient[c])));
         }
     }
-}
-
-// LaneTexelPairs for eight lanes.
-VESKARO_WIDE void WideTexelPairs(const uint32_t* tex, __m256i first, int32_t mask, __m256i& at,
-                                 __m256i& next)
-{
-    alignas(32) int32_t i[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i), first);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(first, _mm256_set1_epi32(mask))) == 0) {
-        const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
-            int64_t low, high;               // texels are 4-byte aligned only
-            std::memcpy(&low, tex + i[k], sizeof low);
-            std::memcpy(&high, tex + i[k + 1], sizeof high);
-            return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
-        };
-        const __m256 low = _mm256_set_m128(pairs(4), pairs(0));
-        const __m256 high = _mm256_set_m128(pairs(6), pairs(2));
-        at = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-        next = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
-        return;
-    }
-    alignas(32) uint32_t a[8], b[8];
-    for (int32_t k = 0; k < 8; ++k) {
-        a[k] = tex[i[k]];
-        b[k] = tex[(i[k] + 1) & mask];
-    }
-    at = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
-    next = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
 }
 
 // LaneFilteredTexel for eight lanes.
@@ -318,15 +275,12 @@ VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, _
 [[gnu::target("avx2")]] void WeightedBatch::LightWideGroup(int32_t first, int32_t count)
 {
     __m256 a[4], t[4], layer[4];
+    WideLoadTransposed(a_ + first, a);
+    WideLoadTransposed(t_ + first, t);
 #pragma GCC unroll 4
-    for (int32_t k = 0; k < 4; ++k) {
-        a[k] = _mm256_set_m128(__m128(a_[first + 4 + k]), __m128(a_[first + k]));
-        t[k] = _mm256_set_m128(__m128(t_[first + 4 + k]), __m128(t_[first + k]));
+    for (int32_t k = 0; k < 4; ++k)
         layer[k] = _mm256_set_m128(_mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + 4 + k])),
                                    _mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + k])));
-    }
-    WideTranspose(a);
-    WideTranspose(t);
     WideTranspose(layer);
     // The layer and its weight, as WeightedLanes.
     const __m256 tolerance = _mm256_set1_ps(0.13f);
@@ -377,8 +331,6 @@ VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, _
     _mm256_store_si256(reinterpret_cast<__m256i*>(add), pixels);
     AddToPixels(first, count, add);
 }
-
-#undef VESKARO_WIDE
 
 namespace {
 
