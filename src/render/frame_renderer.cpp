@@ -742,7 +742,7 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
         targets.span.depth = layers;
         targets.layerFirstRow = y0;
         {
-            WeightedBatch batch(targets);
+            LitBatch batch(targets, WeightedGroup, WeightedWideGroup);
             for (uint32_t i = start[k]; i < start[k + 1]; ++i) {
                 const uint32_t f = listed[i];
                 if (bins[f] & kCulledBin)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "render/lit_batch.h"
 #include "render/lit_pixel.h"
 #include "render/wide_lanes.h"
 #include "render/triangle_walk.h"
@@ -106,183 +107,35 @@ inline __m128i WeightedLanes(const LitTargets& tg, const Lanes3& a, const Lanes3
 
 }  // namespace
 
-WeightedBatch::WeightedBatch(const LitTargets& targets)
-    : tg_(targets),
-      bandStart_(size_t(targets.layerFirstRow) * size_t(targets.span.width)),
-      wide_(targets.wideLanes)
-{
-}
-
-void WeightedBatch::Add(const TriangleInput& tri)
-{
-    raster_detail::WalkTriangle(tri, tg_.span.region, 0, [&](const SpanInput& s) __attribute__((always_inline)) {
-        LitRow row;
-        if (!SetUpLitRow(row, s, tg_.span.region.x0, tg_.span.region.x1))
-            return;
-        // Each fragment's values as LitRow::A and T give them at its column.
-        const uint32_t rowStart = uint32_t(s.y - tg_.layerFirstRow) * uint32_t(tg_.span.width);
-        for (int32_t x = row.xl; x < row.xr;) {
-            if (count_ == kCapacity)
-                LightQueued(false);
-            const int32_t end = std::min(row.xr, x + (kCapacity - count_));
-            for (; x < end; ++x, ++count_) {
-                const float column = float(x - row.x0);
-                a_[count_] = row.aL + row.da * column;
-                t_[count_] = row.tL + row.dt * column;
-                pixel_[count_] = rowStart + uint32_t(x);
-            }
-        }
-    });
-}
-
-void WeightedBatch::LightQueued(bool all)
-{
-    const int32_t group = wide_ ? 8 : 4;
-    const int32_t whole = count_ & ~(group - 1);
-    for (int32_t g = 0; g < whole; g += group)
-        wide_ ? LightWideGroup(g, group) : LightGroup(g, group);
-    const int32_t rest = count_ - whole;
-    if (all && rest > 0) {
-        // The unused lanes repeat the last fragment; only `rest` are added.
-        for (int32_t i = count_; i < whole + group; ++i) {
-            a_[i] = a_[count_ - 1];
-            t_[i] = t_[count_ - 1];
-            pixel_[i] = pixel_[count_ - 1];
-        }
-        wide_ ? LightWideGroup(whole, rest) : LightGroup(whole, rest);
-        count_ = 0;
-        return;
-    }
-    for (int32_t i = 0; i < rest; ++i) {
-        a_[i] = a_[whole + i];
-        t_[i] = t_[whole + i];
-        pixel_[i] = pixel_[whole + i];
-    }
-    count_ = rest;
-}
-
-void WeightedBatch::LightGroup(int32_t first, int32_t count)
+void WeightedGroup(const LitTargets& tg, const FragmentGroup& g)
 {
     __m128 a[4], t[4], layer[4];
 #pragma GCC unroll 4
     for (int32_t k = 0; k < 4; ++k) {
-        a[k] = __m128(a_[first + k]);
-        t[k] = __m128(t_[first + k]);
-        layer[k] = _mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + k]));
+        a[k] = __m128(g.a[k]);
+        t[k] = __m128(g.t[k]);
+        layer[k] = _mm_loadu_ps(tg.span.depth + 4 * size_t(g.pixel[k]));
     }
     _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]);
     _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]);
     _MM_TRANSPOSE4_PS(layer[0], layer[1], layer[2], layer[3]);
     alignas(16) uint32_t add[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(add),
-                    WeightedLanes(tg_, {a[0], a[1], a[2]}, {t[0], t[1], t[2]}, layer, count));
-    AddToPixels(first, count, add);
+                    WeightedLanes(tg, {a[0], a[1], a[2]}, {t[0], t[1], t[2]}, layer, g.count));
+    AddToPixels(tg.span.color + size_t(tg.layerFirstRow) * size_t(tg.span.width), g, add);
 }
 
-void WeightedBatch::AddToPixels(int32_t first, int32_t count, const uint32_t* add)
-{
-    // One pixel at a time: two fragments of a group may fall on the same pixel.
-    uint32_t* color = tg_.span.color + bandStart_;
-    for (int32_t k = 0; k < count; ++k) {
-        uint32_t& pixel = color[pixel_[first + k]];
-        pixel = AddSaturated(pixel, add[k]);
-    }
-}
-
-// ---- Eight fragments at once, where the processor has AVX2 ----
-// The same operations per lane as WeightedLanes and the helpers it inlines, on registers of
-// eight lanes (render/wide_lanes.h). Lane j of each register holds fragment first + j.
-
-namespace {
-
-struct Wide3 {
-    __m256 x, y, z;
-};
-
-// SidedLight's light, one side or both, d^64 in front and d behind.
-template <LitSides sides>
-VESKARO_WIDE void WideSidedLight(const LightShade* shade, const Wide3& n, __m256 front,
-                                 __m256 accum[4])
-{
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c)
-        accum[c] = _mm256_setzero_ps();
-#pragma GCC unroll 4
-    for (int k = 0; k < kLightCount; ++k) {
-        const LightShade& l = shade[k];
-        const __m256 d = _mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(WideSplat(l.direction[0]), n.x),
-                          _mm256_mul_ps(WideSplat(l.direction[1]), n.y)),
-            _mm256_mul_ps(WideSplat(l.direction[2]), n.z));
-        __m256 s = d;
-        if constexpr (sides != LitSides::kBack)
-            for (int i = 0; i < 6; ++i)
-                s = _mm256_mul_ps(s, s);
-#pragma GCC unroll 4
-        for (int c = 0; c < 4; ++c) {
-            const __m256 shine = _mm256_mul_ps(WideSplat(l.specular[c]), s);
-            const __m256 diffuse = _mm256_mul_ps(WideSplat(l.diffuse[c]), d);
-            __m256 light;
-            if constexpr (sides == LitSides::kFront)
-                light = shine;
-            else if constexpr (sides == LitSides::kBack)
-                light = diffuse;
-            else
-                light = _mm256_blendv_ps(diffuse, shine, front);
-            accum[c] = _mm256_max_ps(accum[c], _mm256_add_ps(light, WideSplat(l.ambient[c])));
-        }
-    }
-}
-
-// LaneFilteredTexel for eight lanes.
-VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, __m256 out[4])
-{
-    const __m256 last = _mm256_set1_ps(float(tg.tex.rowBytes / 4 - 1));
-    const __m256 cu = _mm256_min_ps(u, last), cv = _mm256_min_ps(v, last);
-    const __m256 wu = _mm256_floor_ps(cu), wv = _mm256_floor_ps(cv);
-    const __m256 fu = _mm256_sub_ps(cu, wu), fv = _mm256_sub_ps(cv, wv);
-    const __m256i iu = _mm256_cvtps_epi32(wu), iv = _mm256_cvtps_epi32(wv);
-    const __m256i mask = _mm256_set1_epi32(tg.tex.mask);
-    const __m256i i00 = _mm256_and_si256(
-        _mm256_add_epi32(_mm256_sll_epi32(iv, _mm_cvtsi32_si128(tg.tex.shift)), iu), mask);
-    const __m256i i01 =
-        _mm256_and_si256(_mm256_add_epi32(i00, _mm256_set1_epi32(tg.tex.rowBytes / 4)), mask);
-    __m256i texels[4];
-    WideTexelPairs(tg.texture, i00, tg.tex.mask, texels[0], texels[1]);
-    WideTexelPairs(tg.texture, i01, tg.tex.mask, texels[2], texels[3]);
-    const __m256 oneF = _mm256_set1_ps(1.0f);
-    const __m256 gu = _mm256_sub_ps(oneF, fu), gv = _mm256_sub_ps(oneF, fv);
-    const __m256 w[4] = {_mm256_mul_ps(gu, gv), _mm256_mul_ps(fu, gv), _mm256_mul_ps(gu, fv),
-                         _mm256_mul_ps(fu, fv)};
-#pragma GCC unroll 4
-    for (int c = 0; c < 4; ++c) {
-        const int8_t b = int8_t(c), z = int8_t(0x80);
-        const __m256i pick = _mm256_setr_epi8(b, z, z, z, int8_t(4 + b), z, z, z, int8_t(8 + b), z,
-                                              z, z, int8_t(12 + b), z, z, z, b, z, z, z,
-                                              int8_t(4 + b), z, z, z, int8_t(8 + b), z, z, z,
-                                              int8_t(12 + b), z, z, z);
-        __m256 sum = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(texels[0], pick)), w[0]);
-#pragma GCC unroll 4
-        for (int k = 1; k < 4; ++k)
-            sum = _mm256_add_ps(
-                sum, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(texels[k], pick)), w[k]));
-        out[c] = sum;
-    }
-}
-
-}  // namespace
-
-[[gnu::target("avx2")]] void WeightedBatch::LightWideGroup(int32_t first, int32_t count)
+// WeightedLanes in eight lanes (render/wide_lanes.h): lane j holds fragment j.
+[[gnu::target("avx2")]] void WeightedWideGroup(const LitTargets& tg, const FragmentGroup& g)
 {
     __m256 a[4], t[4], layer[4];
-    WideLoadTransposed(a_ + first, a);
-    WideLoadTransposed(t_ + first, t);
+    WideLoadTransposed(g.a, a);
+    WideLoadTransposed(g.t, t);
 #pragma GCC unroll 4
     for (int32_t k = 0; k < 4; ++k)
-        layer[k] = _mm256_set_m128(_mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + 4 + k])),
-                                   _mm_loadu_ps(tg_.span.depth + 4 * size_t(pixel_[first + k])));
+        layer[k] = _mm256_set_m128(_mm_loadu_ps(tg.span.depth + 4 * size_t(g.pixel[4 + k])),
+                                   _mm_loadu_ps(tg.span.depth + 4 * size_t(g.pixel[k])));
     WideTranspose(layer);
-    // The layer and its weight, as WeightedLanes.
     const __m256 tolerance = _mm256_set1_ps(0.13f);
     const __m256 low = _mm256_sub_ps(t[2], tolerance), high = _mm256_add_ps(t[2], tolerance);
     __m256 weight = _mm256_set1_ps(kLayerWeights[kNoLayer]), front = _mm256_setzero_ps();
@@ -294,26 +147,11 @@ VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, _
         if (i == 0)
             front = match;
     }
-    // LaneLightingNormal.
-    const __m256 lengthSquared =
-        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a[0], a[0]), _mm256_mul_ps(a[1], a[1])),
-                      _mm256_mul_ps(a[2], a[2]));
-    const __m256 r = _mm256_rsqrt_ps(lengthSquared);
-    const __m256 ok = _mm256_and_ps(_mm256_cmp_ps(lengthSquared, _mm256_setzero_ps(), _CMP_GT_OS),
-                                    _mm256_cmp_ps(r, _mm256_set1_ps(3.0e38f), _CMP_LE_OS));
-    const Wide3 n{_mm256_and_ps(_mm256_mul_ps(a[0], r), ok),
-                  _mm256_and_ps(_mm256_mul_ps(a[1], r), ok),
-                  _mm256_and_ps(_mm256_mul_ps(a[2], r), ok)};
+    const Wide3 n = WideLightingNormal({a[0], a[1], a[2]}, nullptr);
     __m256 accum[4];
-    const int32_t lanes = (1 << count) - 1, bits = _mm256_movemask_ps(front) & lanes;
-    if (bits == lanes)
-        WideSidedLight<LitSides::kFront>(tg_.shade, n, front, accum);
-    else if (bits == 0)
-        WideSidedLight<LitSides::kBack>(tg_.shade, n, front, accum);
-    else
-        WideSidedLight<LitSides::kBoth>(tg_.shade, n, front, accum);
+    WideSidedLight<6, false>(tg.shade, n, front, g.count, accum);
     __m256 texel[4];
-    WideFilteredTexel(t[0], t[1], tg_.span, texel);
+    WideFilteredTexel(t[0], t[1], tg.span, texel);
     __m256i v[4];
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
@@ -321,15 +159,9 @@ VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, _
             _mm256_mul_ps(_mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)), texel[c]), weight);
         v[c] = _mm256_srli_epi32(_mm256_cvtps_epi32(_mm256_min_ps(lit, _mm256_set1_ps(65025.0f))), 7);
     }
-    // PackLanePixels in each half: b0-3 g0-3 r0-3 f0-3 | b4-7 ..., then pixel by pixel.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v[0], v[1]),
-                                              _mm256_packs_epi32(v[2], v[3]));
-    const __m256i pixels = _mm256_shuffle_epi8(
-        bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
-                                1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
     alignas(32) uint32_t add[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(add), pixels);
-    AddToPixels(first, count, add);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(add), WidePackPixels(v));
+    AddToPixels(tg.span.color + size_t(tg.layerFirstRow) * size_t(tg.span.width), g, add);
 }
 
 namespace {
@@ -470,7 +302,7 @@ void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint
 
 void WeightedTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t, uint32_t)
 {
-    WeightedBatch batch(tg);
+    LitBatch batch(tg, WeightedGroup, WeightedWideGroup);
     batch.Add(tri);
 }
 

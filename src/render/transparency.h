@@ -13,6 +13,7 @@
 // matches within 1.1 and only the first eight slots are compared.
 #include <cstdint>
 
+#include "render/lit_batch.h"
 #include "render/pixel_light_spans.h"
 
 struct ViewBuffers;
@@ -70,36 +71,10 @@ void LayerInsertSpan(int32_t xa, int32_t xb, int32_t y, float za, float zb, uint
 // maximum, at most 255, times the filtered texel and the layer's weight (at most 65025),
 // >> 7, added to the pixel with saturation. Front: the fragment matches the nearest layer.
 //
-// The fragments of many faces are queued and lit four at a time: most rows of a face are a
-// few pixels long, and lit row by row they left a third of the lanes empty. Each lane
-// computes as one pixel would and the saturating sums do not depend on the order of the
-// adds, so a frame is the same however its fragments are grouped. A batch lights what is
-// left when it is destroyed; its targets must outlive it.
-class WeightedBatch {
-public:
-    explicit WeightedBatch(const LitTargets& targets);
-    WeightedBatch(const WeightedBatch&) = delete;
-    WeightedBatch& operator=(const WeightedBatch&) = delete;
-    ~WeightedBatch() { LightQueued(true); }
-    void Add(const TriangleInput& triangle);
-
-private:
-    static constexpr int32_t kCapacity = 256;
-    // Lights the whole groups queued, and the rest too when `all`.
-    void LightQueued(bool all);
-    // `count` fragments from `first` in four lanes, or in eight (LitTargets::wideLanes).
-    void LightGroup(int32_t first, int32_t count);
-    void LightWideGroup(int32_t first, int32_t count);
-    void AddToPixels(int32_t first, int32_t count, const uint32_t* add);
-
-    const LitTargets& tg_;
-    size_t bandStart_;  // layerFirstRow * width: pixel_ counts from there
-    bool wide_;
-    int32_t count_ = 0;
-    // The queued fragments: normal, (u, v, z), pixel; seven spare for a last group.
-    Float4 a_[kCapacity + 7], t_[kCapacity + 7];
-    uint32_t pixel_[kCapacity + 7];
-};
+// WeightedGroup and WeightedWideGroup light a group of its fragments for a LitBatch
+// (render/lit_batch.h), four and eight at a time, with the same bytes.
+void WeightedGroup(const LitTargets& targets, const FragmentGroup& group);
+void WeightedWideGroup(const LitTargets& targets, const FragmentGroup& group);
 // One face through a batch of its own.
 void WeightedTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                       uint32_t face);

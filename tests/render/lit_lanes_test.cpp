@@ -180,7 +180,7 @@ TEST(LitLanes, WeightedFragmentsGiveTheSameBytesHoweverTheyAreGrouped)
             RasterizeDepthTriangle(f.p, z, LayerSortRegionSpan, 0, &data);
         }
         if (batched) {
-            WeightedBatch batch(t);
+            LitBatch batch(t, WeightedGroup, WeightedWideGroup);
             for (int round = 0; round < 3; ++round)
                 for (const TriangleInput& f : faces)
                     batch.Add(f);
