@@ -468,7 +468,7 @@ LitTargets MakeLitTargets(FrameContext& frame, ShadingMode mode, const ScreenReg
     t.span.depth = b.depth.data();
     t.span.width = b.width;
     t.span.region = region;
-    t.wideLanes = mode == ShadingMode::kWeightedTransparency && WideLanesAvailable();
+    t.wideLanes = WideLanesAvailable();
     t.span.texture = tex.texture;
     t.span.tex = tex.params;
     t.span.bumpMap = frame.maps.bumpMap.data();
@@ -614,21 +614,15 @@ void BinnedDepthPrepass(const FrameContext& frame, uint8_t bit, Draw&& draw)
     }
 }
 
-// The faces whose rows meet `rows`, with the view normal as the attribute, to `rasterize`.
-// With bins, only the faces of bin `bit` that are not culled (the bins stand for the
-// region tests); without, every face is tested.
-void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRegion& rows,
-                  LitRasterizer rasterize, const uint8_t* bins = nullptr, uint8_t bit = 0)
+// The faces whose rows meet `rows` (and columns `columns`), with the view normal as the
+// attribute, to draw(triangle, tint, face); the tint is the face's chunk tint when
+// `tinted`, else 0. With bins, only the faces of bin `bit` that are not culled (the bins
+// stand for the region tests); without, every face is tested.
+template <class Draw>
+void WalkFaces(FrameContext& frame, const ScreenRegion& rows, const ScreenRegion& columns,
+               bool tinted, const uint8_t* bins, uint8_t bit, Draw&& draw)
 {
-    // The strands' roots reach past the region's columns as well as its rows.
-    const ScreenRegion columns =
-        rasterize == FurStrandTriangle
-            ? ScreenRegion{0, 0, rows.x0 - kStrandReach, rows.x1 + kStrandReach}
-            : rows;
     const Mesh& mesh = frame.mesh;
-    // The glass, weighted and fur spans do not read the tint: those walks skip it.
-    const bool tinted = rasterize == VisibleSurfaceTriangle || rasterize == PhongTriangle ||
-                        rasterize == PhongTextureTriangle || rasterize == PeelTriangle;
     const uint32_t* faceChunk =
         tinted && mesh.faceChunk.size() >= mesh.faceCount ? mesh.faceChunk.data() : nullptr;
     const FaceWalk walk(frame);
@@ -646,8 +640,26 @@ void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRe
         if (!bins && (OutsideRows(tri.p, rows) || OutsideColumns(tri.p, columns)))
             continue;
         lit.Attributes(face, tri);
-        rasterize(tri, targets, tinted ? ChunkTint(faceChunk ? faceChunk[f] : 0) : 0, f);
+        draw(tri, tinted ? ChunkTint(faceChunk ? faceChunk[f] : 0) : 0, f);
     }
+}
+
+// WalkFaces to `rasterize`.
+void WalkLitFaces(FrameContext& frame, const LitTargets& targets, const ScreenRegion& rows,
+                  LitRasterizer rasterize, const uint8_t* bins = nullptr, uint8_t bit = 0)
+{
+    // The strands' roots reach past the region's columns as well as its rows.
+    const ScreenRegion columns =
+        rasterize == FurStrandTriangle
+            ? ScreenRegion{0, 0, rows.x0 - kStrandReach, rows.x1 + kStrandReach}
+            : rows;
+    // The glass, weighted and fur spans do not read the tint: those walks skip it.
+    const bool tinted = rasterize == VisibleSurfaceTriangle || rasterize == PhongTriangle ||
+                        rasterize == PhongTextureTriangle || rasterize == PeelTriangle;
+    WalkFaces(frame, rows, columns, tinted, bins, bit,
+              [&](const TriangleInput& tri, uint32_t tint, uint32_t f) {
+                  rasterize(tri, targets, tint, f);
+              });
 }
 
 // Rows of a band of "Weighted transparency": the band's four nearest depths of every pixel
@@ -822,6 +834,15 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
             LightSeenSurface(targets, mode == ShadingMode::kPhongTexture);
             return;
         }
+    }
+    if (mode == ShadingMode::kGlass || mode == ShadingMode::kGlassTexture) {
+        // The fragments of all the region's faces lit in full groups.
+        const bool textured = mode == ShadingMode::kGlassTexture;
+        LitBatch batch(targets, textured ? GlassTextureGroup : GlassGroup,
+                       textured ? GlassTextureWideGroup : GlassWideGroup);
+        WalkFaces(frame, region, region, false, bins, bit,
+                  [&](const TriangleInput& tri, uint32_t, uint32_t) { batch.Add(tri); });
+        return;
     }
     // Every quadrant mode has its rasterizer (the split test draws each one).
     assert(kLitRasterizers[size_t(mode)]);

@@ -3,10 +3,12 @@
 #include <bit>
 
 #include "render/env_bump_span.h"
+#include "render/lit_batch.h"
 #include "render/lit_pixel.h"
 #include "render/shadows.h"
 #include "render/spans.h"
 #include "render/triangle_walk.h"
+#include "render/wide_lanes.h"
 #include "texture/fur.h"
 
 using namespace lit_detail;
@@ -56,15 +58,22 @@ inline Lanes3 LaneBumps(const LitTargets& tg, __m128 u, __m128 v, int32_t count)
     return {r0, r1, r2};
 }
 
-// The glass modes' span body for `count` (1 to 4) pixels from column x.
-template <LitKind kind>
-inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets& tg,
-                       uint32_t* color, const float* depth, int32_t x, int32_t count)
+// Four AoS vectors as lanes: component c of vector i goes to lane i of out[c].
+inline void Transpose(const Float4* v, __m128 out[4])
 {
-    const LaneLights& l = tg.lanes;
-    const __m128 columns = LaneColumns(x, row.x0);
-    const Lanes3 t = lanes.T(columns);
-    const __m128 nearest = LoadFloats(depth + x, count);
+    __m128 r0 = __m128(v[0]), r1 = __m128(v[1]), r2 = __m128(v[2]), r3 = __m128(v[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
+}
+
+// The glass modes' light of `count` (1 to 4) fragments in lanes, each lane as one pixel
+// alone: in front when its depth is within 1.5 of the pixel's nearest, lit by d^16 in
+// front and max(d, 0) behind (with the bump slope when bumps are on), at most 255, times
+// the filtered texel >> 8 in glass + texture. The pixels' values to add, packed.
+template <LitKind kind>
+inline __m128i GlassLanes(const LitTargets& tg, const Lanes3& a, const Lanes3& t, __m128 nearest,
+                          int32_t count)
+{
     const __m128 tolerance = _mm_set1_ps(1.5f);
     const __m128 front = _mm_and_ps(_mm_cmplt_ps(_mm_sub_ps(t.z, tolerance), nearest),
                                     _mm_cmple_ps(nearest, _mm_add_ps(t.z, tolerance)));
@@ -72,10 +81,9 @@ inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets
     const bool bumps = tg.bumpStrength != 0.0f;
     if (bumps)
         bump = LaneBumps(tg, t.x, t.y, count);
-    const Lanes3 n = LaneLightingNormal(lanes.A(columns), bumps ? &bump : nullptr);
-    // GlassPixel's light: d^16 in front, max(d, 0) behind.
+    const Lanes3 n = LaneLightingNormal(a, bumps ? &bump : nullptr);
     __m128 accum[4];
-    SidedLight<4, true>(l, n, front, count, accum);
+    SidedLight<4, true>(tg.lanes, n, front, count, accum);
     __m128i v[4];
     if constexpr (kind == LitKind::kGlass) {
 #pragma GCC unroll 4
@@ -90,37 +98,78 @@ inline void GlassLanes(const LitRow& row, const LaneRow& lanes, const LitTargets
                 _mm_cvtps_epi32(_mm_mul_ps(_mm_min_ps(accum[c], _mm_set1_ps(255.0f)), texel[c])),
                 8);
     }
-    StorePixels(color + x, _mm_adds_epu8(LoadPixels(color + x, count), PackLanePixels(v)), count);
+    return PackLanePixels(v);
 }
 
-// One pixel of the glass modes, as GlassLanes computes each lane.
 template <LitKind kind>
-inline void GlassPixel(const LitRow& row, const LitTargets& tg, const LightVectors& lights,
-                       uint32_t* color, const float* depth, int32_t x)
+void GlassGroupOf(const LitTargets& tg, const FragmentGroup& g)
 {
-    const Float4 t = row.T(x);
-    const float z = t[2];
-    const Float4 n = LightingNormal(row.A(x), Bump(tg, t));
-    const float nearest = depth[x];
-    const bool front = z - 1.5f < nearest && nearest <= z + 1.5f;
-    Float4 accum{};
-    for (int k = 0; k < kLightCount; ++k) {
-        const float d = Dot(lights, k, n);
-        const Float4 c = front ? lights.specular[k] * Power<4>(d) + lights.ambient[k]
-                               : lights.diffuse[k] * std::max(d, 0.0f) + lights.ambient[k];
-        accum = Max4(accum, c);
+    const size_t origin = size_t(tg.layerFirstRow) * size_t(tg.span.width);
+    const float* depth = tg.span.depth + origin;
+    __m128 a[4], t[4];
+    Transpose(g.a, a);
+    Transpose(g.t, t);
+    const __m128 nearest =
+        _mm_setr_ps(depth[g.pixel[0]], depth[g.pixel[1]], depth[g.pixel[2]], depth[g.pixel[3]]);
+    alignas(16) uint32_t add[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(add),
+                    GlassLanes<kind>(tg, {a[0], a[1], a[2]}, {t[0], t[1], t[2]}, nearest, g.count));
+    AddToPixels(tg.span.color + origin, g, add);
+}
+
+// GlassLanes in eight lanes (render/wide_lanes.h): lane j holds fragment j.
+template <LitKind kind>
+[[gnu::target("avx2")]] void GlassWideGroupOf(const LitTargets& tg, const FragmentGroup& g)
+{
+    using namespace wide_detail;
+    const size_t origin = size_t(tg.layerFirstRow) * size_t(tg.span.width);
+    const float* depth = tg.span.depth + origin;
+    __m256 a[4], t[4];
+    WideLoadTransposed(g.a, a);
+    WideLoadTransposed(g.t, t);
+    const __m256 nearest =
+        _mm256_setr_ps(depth[g.pixel[0]], depth[g.pixel[1]], depth[g.pixel[2]], depth[g.pixel[3]],
+                       depth[g.pixel[4]], depth[g.pixel[5]], depth[g.pixel[6]], depth[g.pixel[7]]);
+    const __m256 tolerance = _mm256_set1_ps(1.5f);
+    const __m256 front =
+        _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(t[2], tolerance), nearest, _CMP_LT_OS),
+                      _mm256_cmp_ps(nearest, _mm256_add_ps(t[2], tolerance), _CMP_LE_OS));
+    Wide3 bump{};
+    const bool bumps = tg.bumpStrength != 0.0f;
+    if (bumps) {
+        // The slopes of each half as LaneBumps gives them (a lookup per fragment).
+        const Lanes3 low = LaneBumps(tg, _mm256_castps256_ps128(t[0]), _mm256_castps256_ps128(t[1]),
+                                     std::min(g.count, 4));
+        const Lanes3 high = LaneBumps(tg, _mm256_extractf128_ps(t[0], 1),
+                                      _mm256_extractf128_ps(t[1], 1), std::max(g.count - 4, 0));
+        bump = {_mm256_set_m128(high.x, low.x), _mm256_set_m128(high.y, low.y),
+                _mm256_set_m128(high.z, low.z)};
     }
-    accum = Min4(accum, Splat4(255.0f));
-    __m128i v;
-    if constexpr (kind == LitKind::kGlass)
-        v = RoundLanes(accum);
-    else
-        v = _mm_srli_epi32(RoundLanes(accum * FilteredTexel(t, tg.span)), 8);
-    color[x] = AddSaturated(color[x], PackLanes(v));
+    const Wide3 n = WideLightingNormal({a[0], a[1], a[2]}, bumps ? &bump : nullptr);
+    __m256 accum[4];
+    WideSidedLight<4, true>(tg.shade, n, front, g.count, accum);
+    __m256i v[4];
+    if constexpr (kind == LitKind::kGlass) {
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            v[c] = _mm256_cvtps_epi32(_mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)));
+    } else {
+        __m256 texel[4];
+        WideFilteredTexel(t[0], t[1], tg.span, texel);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            v[c] = _mm256_srli_epi32(
+                _mm256_cvtps_epi32(
+                    _mm256_mul_ps(_mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)), texel[c])),
+                8);
+    }
+    alignas(32) uint32_t add[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(add), WidePackPixels(v));
+    AddToPixels(tg.span.color + origin, g, add);
 }
 
 template <LitKind kind>
-void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights, uint32_t face)
+void PhongSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& lights, uint32_t face)
 {
     const SpanTargets& st = tg.span;
     LitRow row;
@@ -128,21 +177,8 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
         return;
     const size_t base = size_t(s.y) * size_t(st.width);
     uint32_t* color = st.color + base;
-    float* depth = st.depth + base;
     const uint32_t* seen = tg.surfaceFace + base;
-    constexpr bool glass = kind == LitKind::kGlass || kind == LitKind::kGlassTexture;
-    if constexpr (glass) {
-        // Four pixels at a time, the row's last three through the same lanes; the last one
-        // or two cost less alone than a group whose other lanes are dropped.
-        const LaneRow lanes(row);
-        int32_t x = row.xl;
-        for (; x + 3 <= row.xr; x += 4)
-            GlassLanes<kind>(row, lanes, tg, color, depth, x, std::min(row.xr - x, 4));
-        for (; x < row.xr; ++x)
-            GlassPixel<kind>(row, tg, lights, color, depth, x);
-        return;
-    }
-    // PhongTriangle: only the surface seen is lit, once.
+    // Only the surface seen is lit, once.
     const Float4 tint = ByteChannels(s.tint);
     for (int32_t x = row.xl; x < row.xr; ++x)
         if (seen[x] == face)
@@ -150,11 +186,11 @@ void LitSpan(const SpanInput& s, const LitTargets& tg, const LightVectors& light
 }
 
 template <LitKind kind>
-void LitTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
+void PhongSpanTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
 {
     const LightVectors lights = LoadLights(tg.shade);
     raster_detail::WalkTriangle(tri, tg.span.region, tint,
-                                [&](const SpanInput& s) { LitSpan<kind>(s, tg, lights, face); });
+                                [&](const SpanInput& s) { PhongSpan<kind>(s, tg, lights, face); });
 }
 
 void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
@@ -221,13 +257,6 @@ inline __m128i PhongLanes(const Lanes3& n, __m128 shadow, const __m128 scale[4],
     return PackLanePixels(v);
 }
 
-// Four AoS vectors as lanes: component c of vector i goes to lane i of out[c].
-inline void Transpose(const Float4* v, __m128 out[4])
-{
-    __m128 r0 = __m128(v[0]), r1 = __m128(v[1]), r2 = __m128(v[2]), r3 = __m128(v[3]);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
-}
 
 template <LitKind kind>
 inline void LightSeenPixel(const LitTargets& tg, const LightVectors& lights, int32_t x, int32_t y,
@@ -389,21 +418,39 @@ void FurStrandSpan(const SpanInput& s, const LitTargets& tg, const ScreenRegion&
 
 void PhongTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
 {
-    LitTriangle<LitKind::kPhong>(tri, tg, tint, face);
+    PhongSpanTriangle<LitKind::kPhong>(tri, tg, tint, face);
 }
 void PhongTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
                           uint32_t face)
 {
-    LitTriangle<LitKind::kPhongTexture>(tri, tg, tint, face);
+    PhongSpanTriangle<LitKind::kPhongTexture>(tri, tg, tint, face);
 }
-void GlassTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint, uint32_t face)
+void GlassGroup(const LitTargets& tg, const FragmentGroup& g)
 {
-    LitTriangle<LitKind::kGlass>(tri, tg, tint, face);
+    GlassGroupOf<LitKind::kGlass>(tg, g);
 }
-void GlassTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
-                          uint32_t face)
+void GlassWideGroup(const LitTargets& tg, const FragmentGroup& g)
 {
-    LitTriangle<LitKind::kGlassTexture>(tri, tg, tint, face);
+    GlassWideGroupOf<LitKind::kGlass>(tg, g);
+}
+void GlassTextureGroup(const LitTargets& tg, const FragmentGroup& g)
+{
+    GlassGroupOf<LitKind::kGlassTexture>(tg, g);
+}
+void GlassTextureWideGroup(const LitTargets& tg, const FragmentGroup& g)
+{
+    GlassWideGroupOf<LitKind::kGlassTexture>(tg, g);
+}
+
+void GlassTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t, uint32_t)
+{
+    LitBatch batch(tg, GlassGroup, GlassWideGroup);
+    batch.Add(tri);
+}
+void GlassTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t, uint32_t)
+{
+    LitBatch batch(tg, GlassTextureGroup, GlassTextureWideGroup);
+    batch.Add(tri);
 }
 
 void VisibleSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,

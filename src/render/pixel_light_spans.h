@@ -48,8 +48,8 @@ struct LitTargets {
     // "Weighted transparency": span.depth holds the four nearest depths of the rows from
     // layerFirstRow on, pixel (x, y) at 4 ((y - layerFirstRow) width + x).
     int32_t layerFirstRow = 0;
-    // "Weighted transparency" lights eight fragments at once where the processor has AVX2
-    // (WideLanesAvailable), else four; the bytes are the same.
+    // The glass and weighted modes light eight fragments at once where the processor has
+    // AVX2 (WideLanesAvailable), else four; the bytes are the same.
     bool wideLanes = false;
     // "Depth peeling transparency": the pixel's fragment count, its first slot, the slots.
     const uint8_t* layerCount = nullptr;
@@ -94,6 +94,14 @@ void GlassTriangle(const TriangleInput& triangle, const LitTargets& targets, uin
 // "Glass + texture mapping rendering": the light times the filtered texel, >> 8, added.
 void GlassTextureTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                           uint32_t face);
+// The glass modes' group lighters for a LitBatch (render/lit_batch.h), four and eight
+// fragments at a time, with the same bytes; GlassTriangle and GlassTextureTriangle draw
+// one face through a batch of its own.
+struct FragmentGroup;
+void GlassGroup(const LitTargets& targets, const FragmentGroup& group);
+void GlassWideGroup(const LitTargets& targets, const FragmentGroup& group);
+void GlassTextureGroup(const LitTargets& targets, const FragmentGroup& group);
+void GlassTextureWideGroup(const LitTargets& targets, const FragmentGroup& group);
 // "Fur rendering", first pass, after VisibleSurfaceTriangle over every face: where this face
 // is the one seen, writes min(255, d diffuse + d^8 specular), the maximum over the lights.
 void FurSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,

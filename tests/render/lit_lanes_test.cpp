@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "render/lit_batch.h"
 #include "render/lit_pixel.h"
 #include "render/pixel_light_spans.h"
 #include "render/spans.h"
@@ -163,39 +164,58 @@ TEST(LitLanes, APixelGetsTheSameBytesWhereverItsGroupOfFourStarts)
     }
 }
 
-// "Weighted transparency" queues the fragments of many faces and lights them four or eight
-// at a time, across rows and faces, with fragments of one pixel in the same group. Drawn
-// three times over in one batch (more fragments than the queue holds), the faces must give
-// the bytes of each face drawn three times on its own.
-TEST(LitLanes, WeightedFragmentsGiveTheSameBytesHoweverTheyAreGrouped)
+// The glass and weighted modes queue the fragments of many faces and light them four or
+// eight at a time, across rows and faces, with fragments of one pixel in the same group.
+// Drawn three times over in one batch (more fragments than the queue holds), the faces must
+// give the bytes of each face drawn three times on its own, in both widths.
+TEST(LitLanes, BatchedFragmentsGiveTheSameBytesHoweverTheyAreGrouped)
 {
-    const auto draw = [](bool batched, bool wide) {
-        View v;
-        LitTargets t = v.Targets(0);
-        t.wideLanes = wide;
-        const std::vector<TriangleInput> faces = Faces();
-        const LayerSortRegionData data{v.depth.data(), kW, t.span.region};
-        for (const TriangleInput& f : faces) {
-            const float z[3] = {f.t[0][2], f.t[1][2], f.t[2][2]};
-            RasterizeDepthTriangle(f.p, z, LayerSortRegionSpan, 0, &data);
-        }
-        if (batched) {
-            LitBatch batch(t, WeightedGroup, WeightedWideGroup);
-            for (int round = 0; round < 3; ++round)
-                for (const TriangleInput& f : faces)
-                    batch.Add(f);
-        } else {
-            for (int round = 0; round < 3; ++round)
-                for (const TriangleInput& f : faces)
-                    WeightedTriangle(f, t, 0, 0);
-        }
-        return v.color;
+    const struct {
+        const char* what;
+        GroupLighter four, eight;
+        LitRasterizer alone;
+        bool weighted;
+    } cases[] = {
+        {"glass", GlassGroup, GlassWideGroup, GlassTriangle, false},
+        {"glass texture", GlassTextureGroup, GlassTextureWideGroup, GlassTextureTriangle, false},
+        {"weighted", WeightedGroup, WeightedWideGroup, WeightedTriangle, true},
     };
-    const std::vector<uint32_t> alone = draw(false, false);
-    EXPECT_EQ(draw(true, false), alone);
-    if (WideLanesAvailable()) {
-        EXPECT_EQ(draw(true, true), alone);
-        EXPECT_EQ(draw(false, true), alone);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto draw = [&](bool batched, bool wide) {
+            View v;
+            LitTargets t = v.Targets(0);
+            t.wideLanes = wide;
+            if (c.weighted)
+                t.bumpStrength = 0.0f;  // glass keeps the bumps
+            const std::vector<TriangleInput> faces = Faces();
+            const LayerSortRegionData sort{v.depth.data(), kW, t.span.region};
+            const DepthMinSpanData nearest{v.depth.data(), kW, t.span.region};
+            for (const TriangleInput& f : faces) {
+                const float z[3] = {f.t[0][2], f.t[1][2], f.t[2][2]};
+                if (c.weighted)
+                    RasterizeDepthTriangle(f.p, z, LayerSortRegionSpan, 0, &sort);
+                else
+                    RasterizeDepthTriangle(f.p, z, NearestDepthSpan, 0, &nearest);
+            }
+            if (batched) {
+                LitBatch batch(t, c.four, c.eight);
+                for (int round = 0; round < 3; ++round)
+                    for (const TriangleInput& f : faces)
+                        batch.Add(f);
+            } else {
+                for (int round = 0; round < 3; ++round)
+                    for (const TriangleInput& f : faces)
+                        c.alone(f, t, 0, 0);
+            }
+            return v.color;
+        };
+        const std::vector<uint32_t> alone = draw(false, false);
+        EXPECT_EQ(draw(true, false), alone);
+        if (WideLanesAvailable()) {
+            EXPECT_EQ(draw(true, true), alone);
+            EXPECT_EQ(draw(false, true), alone);
+        }
     }
 }
 
