@@ -193,7 +193,8 @@ void PhongSpanTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t 
                                 [&](const SpanInput& s) { PhongSpan<kind>(s, tg, lights, face); });
 }
 
-void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg, uint32_t face)
+[[gnu::always_inline]] inline void VisibleSurfaceSpan(const SpanInput& s, const LitTargets& tg,
+                                                      uint32_t face)
 {
     const SpanTargets& st = tg.span;
     LitRow row;
@@ -327,6 +328,90 @@ inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l, int32_t x,
                      _mm_blendv_epi8(lit, old, _mm_castps_si128(unseen)));
 }
 
+// LightSeenLanes for eight pixels x .. x + 7 (render/wide_lanes.h), where the processor
+// has AVX2: each lane as PhongLanes computes it.
+template <LitKind kind>
+[[gnu::target("avx2")]] void LightSeenWide(const LitTargets& tg, int32_t x, int32_t y, size_t base)
+{
+    using namespace wide_detail;
+    const size_t i = base + size_t(x);
+    const __m256i seenFaces =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tg.surfaceFace + i));
+    const __m256 unseen =
+        _mm256_castsi256_ps(_mm256_cmpeq_epi32(seenFaces, _mm256_set1_epi32(-1)));
+    const int32_t unseenBits = _mm256_movemask_ps(unseen);
+    if (unseenBits == 0xFF)
+        return;
+    __m256 a[4], t[4];
+    WideLoadTransposed(tg.surfaceA + i, a);
+    WideLoadTransposed(tg.surfaceT + i, t);
+#pragma GCC unroll 4
+    for (int c = 0; c < 3; ++c) {
+        a[c] = _mm256_andnot_ps(unseen, a[c]);
+        t[c] = _mm256_andnot_ps(unseen, t[c]);
+    }
+    Wide3 bump{};
+    const bool bumps = tg.bumpStrength != 0.0f;
+    if (bumps) {
+        Float4 p[8] = {};
+        for (int k = 0; k < 8; ++k)
+            if (!(unseenBits >> k & 1))
+                p[k] = Bump(tg, tg.surfaceT[i + size_t(k)]);
+        __m256 q[4];
+        WideLoadTransposed(p, q);
+        bump = {q[0], q[1], q[2]};
+    }
+    const Wide3 n = WideLightingNormal({a[0], a[1], a[2]}, bumps ? &bump : nullptr);
+    __m256 shadow = _mm256_setzero_ps();
+    if (tg.lightShadow) {
+        alignas(32) float z[8];
+        _mm256_store_ps(z, t[2]);
+        alignas(32) int32_t in[8] = {};
+        for (int32_t k = 0; k < 8; ++k)
+            if (!(unseenBits >> k & 1))
+                in[k] = InLightShadow(*tg.lightShadow, float(x + k), float(y), z[k]) ? -1 : 0;
+        shadow = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(in)));
+    }
+    __m256 scale[4];
+    if constexpr (kind == LitKind::kPhong) {
+        const __m256i tint = _mm256_castps_si256(t[3]);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c)
+            scale[c] = WideChannel(tint, c);
+    } else {
+        WideFilteredTexel(t[0], t[1], tg.span, scale);
+    }
+    // PhongLanes' light.
+    __m256 accum[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(),
+                       _mm256_setzero_ps()};
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+#pragma GCC unroll 4
+    for (int k = 0; k < kLightCount; ++k) {
+        const LightShade& l = tg.shade[k];
+        const __m256 d = _mm256_andnot_ps(signBit, WideDot(l, n));
+        __m256 s = d;
+        for (int j = 0; j < 4; ++j)
+            s = _mm256_mul_ps(s, s);
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m256 lit = _mm256_max_ps(
+                accum[c], _mm256_add_ps(_mm256_mul_ps(WideSplat(l.diffuse[c]), d),
+                                        _mm256_mul_ps(WideSplat(l.specular[c]), s)));
+            accum[c] = k == 0 ? _mm256_blendv_ps(lit, accum[c], shadow) : lit;
+        }
+    }
+    __m256i v[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c) {
+        const __m256 limited = _mm256_min_ps(accum[c], _mm256_set1_ps(255.0f));
+        v[c] = _mm256_srli_epi32(_mm256_cvtps_epi32(_mm256_mul_ps(limited, scale[c])), 8);
+    }
+    uint32_t* color = tg.span.color + i;
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(color));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(color),
+                        _mm256_blendv_epi8(WidePackPixels(v), old, _mm256_castps_si256(unseen)));
+}
+
 template <LitKind kind>
 void LightSeenRegion(const LitTargets& tg)
 {
@@ -337,6 +422,9 @@ void LightSeenRegion(const LitTargets& tg)
         const uint32_t* seen = tg.surfaceFace + base;
         int32_t x = r.x0;
         // The region is this worker's alone, so whole groups may be loaded and stored.
+        if (tg.wideLanes)
+            for (; x + 8 <= r.x1; x += 8)
+                LightSeenWide<kind>(tg, x, y, base);
         for (; x + 4 <= r.x1; x += 4)
             LightSeenLanes<kind>(tg, tg.lanes, x, y, base);
         for (; x < r.x1; ++x)
@@ -456,8 +544,10 @@ void GlassTextureTriangle(const TriangleInput& tri, const LitTargets& tg, uint32
 void VisibleSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,
                             uint32_t face)
 {
-    raster_detail::WalkTriangle(tri, tg.span.region, tint,
-                                [&](const SpanInput& s) { VisibleSurfaceSpan(s, tg, face); });
+    raster_detail::WalkTriangle(
+        tri, tg.span.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+            VisibleSurfaceSpan(s, tg, face);
+        });
 }
 
 void FurSurfaceTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t tint,

@@ -183,6 +183,16 @@ VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, _
     }
 }
 
+// Byte `channel` of eight pixels as floats (LaneChannel).
+VESKARO_WIDE __m256 WideChannel(__m256i pixels, int channel)
+{
+    const int8_t c = int8_t(channel), z = int8_t(0x80);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(c, z, z, z, int8_t(4 + c), z, z, z, int8_t(8 + c), z, z, z,
+                                 int8_t(12 + c), z, z, z, c, z, z, z, int8_t(4 + c), z, z, z,
+                                 int8_t(8 + c), z, z, z, int8_t(12 + c), z, z, z)));
+}
+
 // PackLanePixels in each half of eight lanes: the pixels of lanes 0 to 7.
 VESKARO_WIDE __m256i WidePackPixels(const __m256i c[4])
 {

@@ -86,10 +86,11 @@ struct View {
 enum class Kind { kPhong, kPhongTexture, kPhongByFace, kGlass, kGlassTexture, kWeighted, kWeightedWide };
 
 // The colours of the view drawn in `kind` by a region starting at column `left`.
-std::vector<uint32_t> Draw(Kind kind, int32_t left)
+std::vector<uint32_t> Draw(Kind kind, int32_t left, bool wide = false)
 {
     View v;
     LitTargets t = v.Targets(left);
+    t.wideLanes = wide;
     const std::vector<TriangleInput> faces = Faces();
     const auto prepass = [&](DepthSpanRoutine span, const void* data) {
         for (const TriangleInput& f : faces) {
@@ -223,6 +224,13 @@ TEST(LitLanes, LightingTheSeenSurfaceGivesThePerFaceBytes)
 {
     EXPECT_EQ(Draw(Kind::kPhong, 0), Draw(Kind::kPhongByFace, 0));
     EXPECT_EQ(Draw(Kind::kPhong, 2), Draw(Kind::kPhongByFace, 2));
+    if (WideLanesAvailable()) {  // eight pixels at a time, then four, then one by one
+        for (int32_t left : {0, 2, 5}) {
+            EXPECT_EQ(Draw(Kind::kPhong, left, true), Draw(Kind::kPhongByFace, left)) << left;
+            EXPECT_EQ(Draw(Kind::kPhongTexture, left, true), Draw(Kind::kPhongTexture, left))
+                << left;
+        }
+    }
 }
 
 TEST(LitLanes, FilteredTexelsOfFourLanesAreThoseOfOnePixelAlsoAtTheTexturesLastTexel)
