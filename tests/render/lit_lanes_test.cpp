@@ -1,6 +1,7 @@
-// The lit modes draw four pixels at a time (one per lane) and the last one to three of a
-// row through the same lanes or alone: a pixel's bytes must not depend on which of these
-// it falls in, nor on where its region starts.
+// The lit modes draw four or eight pixels at a time (one per lane), the rest through the
+// same lanes or alone, and glass and weighted transparency group the fragments of many
+// rows and faces: a pixel's bytes must not depend on which group it falls in, on the
+// width, nor on where its region starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
