@@ -125,6 +125,20 @@ inline bool OutsideRows(const ScreenPoint p[3], const ScreenRegion& r)
     return bottom <= r.y0 || top >= r.y1;
 }
 
+// The face's corner positions into p, unless no row of the face is in the region's rows
+// (OutsideRows): tested on the loaded values, so that a face of the other band costs its
+// three loads and no round trip through p.
+[[gnu::always_inline]] inline bool CornersInRows(const ScreenPoint* points, const Face& face,
+                                                 const ScreenRegion& r, ScreenPoint p[3])
+{
+    const ScreenPoint a = points[face.a], b = points[face.b], c = points[face.c];
+    const int32_t top = std::min({a.y, b.y, c.y}), bottom = std::max({a.y, b.y, c.y});
+    if (bottom <= r.y0 || top >= r.y1)
+        return false;
+    p[0] = a, p[1] = b, p[2] = c;
+    return true;
+}
+
 // True when no row of the face can reach the region's columns. A row's ends step from the
 // corners by rounded slopes, so they may stray a pixel per 1024 rows past the corners'
 // columns; the margin covers that.
@@ -1037,9 +1051,7 @@ void TriangleWorker(void* context, uint32_t parameter)
             continue;
         const Face face = walk.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
-        for (int k = 0; k < 3; ++k)
-            tri.p[k] = points[corner[k]];
-        if (OutsideRows(tri.p, region))
+        if (!CornersInRows(points, face, region, tri.p))
             continue;
         for (int k = 0; k < 3; ++k) {
             tri.a[k] = shades[corner[k]];
@@ -1109,9 +1121,7 @@ void ClassicWorker(void* context, uint32_t parameter)
             continue;
         const Face face = walk.faces[f];
         const uint32_t corner[3] = {face.a, face.b, face.c};
-        for (int k = 0; k < 3; ++k)
-            tri.p[k] = points[corner[k]];
-        if (OutsideRows(tri.p, region))
+        if (!CornersInRows(points, face, region, tri.p))
             continue;
         if (shaded) {
             for (int k = 0; k < 3; ++k) {
