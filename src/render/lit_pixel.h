@@ -231,6 +231,17 @@ inline __m128 LaneChannel(__m128i pixels, int channel)
                                                z, z, int8_t(12 + c), z, z, z)));
 }
 
+// The texels at index[k] and index[k] + 1, then at index[k + 1] and index[k + 1] + 1: two
+// neighbours in memory per lane, loaded at once (texels are 4-byte aligned only).
+[[gnu::always_inline]] inline __m128 TexelPairs(const uint32_t* tex, const int32_t* index,
+                                                int32_t k)
+{
+    int64_t low, high;
+    std::memcpy(&low, tex + index[k], sizeof low);
+    std::memcpy(&high, tex + index[k + 1], sizeof high);
+    return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
+}
+
 // The texels at `first` and at (first + 1) & mask of four lanes. Where no lane's first is
 // the texture's last texel, the two are neighbours in memory and each lane loads both at
 // once.
@@ -240,13 +251,7 @@ inline __m128 LaneChannel(__m128i pixels, int channel)
     alignas(16) int32_t i[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i), first);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(first, _mm_set1_epi32(mask))) == 0) {
-        const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
-            int64_t low, high;               // texels are 4-byte aligned only
-            std::memcpy(&low, tex + i[k], sizeof low);
-            std::memcpy(&high, tex + i[k + 1], sizeof high);
-            return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
-        };
-        const __m128 low = pairs(0), high = pairs(2);
+        const __m128 low = TexelPairs(tex, i, 0), high = TexelPairs(tex, i, 2);
         at = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         next = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
         return;

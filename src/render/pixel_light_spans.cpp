@@ -270,6 +270,25 @@ inline void LightSeenPixel(const LitTargets& tg, const LightVectors& lights, int
         PhongPixel<kind>(tg.surfaceA[base + size_t(x)], t, tint, x, y, tg, lights);
 }
 
+// The per-pixel lookups of a group of `width` seen-surface pixels from index i (column x
+// of row y), skipping the unseen ones (bit k of `unseenBits`): each pixel's bump slope, and
+// whether light 0 is shadowed there (-1, else 0; z holds the pixels' depths).
+template <int width>
+inline void SeenBumps(const LitTargets& tg, size_t i, int32_t unseenBits, Float4 p[width])
+{
+    for (int k = 0; k < width; ++k)
+        p[k] = unseenBits >> k & 1 ? Float4{} : Bump(tg, tg.surfaceT[i + size_t(k)]);
+}
+template <int width>
+inline void SeenShadows(const LitTargets& tg, int32_t x, int32_t y, const float* z,
+                        int32_t unseenBits, int32_t in[width])
+{
+    for (int32_t k = 0; k < width; ++k) {
+        const bool seen = !(unseenBits >> k & 1);
+        in[k] = seen && InLightShadow(*tg.lightShadow, float(x + k), float(y), z[k]) ? -1 : 0;
+    }
+}
+
 // Four pixels x .. x + 3 of row y lit together; the unseen ones keep their colour.
 template <LitKind kind>
 inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l, int32_t x, int32_t y,
@@ -293,10 +312,8 @@ inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l, int32_t x,
     Lanes3 bump{};
     const bool bumps = tg.bumpStrength != 0.0f;
     if (bumps) {
-        Float4 p[4] = {};
-        for (int k = 0; k < 4; ++k)
-            if (!(unseenBits >> k & 1))
-                p[k] = Bump(tg, tg.surfaceT[i + size_t(k)]);
+        Float4 p[4];
+        SeenBumps<4>(tg, i, unseenBits, p);
         __m128 q[4];
         Transpose(p, q);
         bump = {q[0], q[1], q[2]};
@@ -306,10 +323,8 @@ inline void LightSeenLanes(const LitTargets& tg, const LaneLights& l, int32_t x,
     if (tg.lightShadow) {
         alignas(16) float z[4];
         _mm_store_ps(z, t[2]);
-        alignas(16) int32_t in[4] = {};
-        for (int32_t k = 0; k < 4; ++k)
-            if (!(unseenBits >> k & 1))
-                in[k] = InLightShadow(*tg.lightShadow, float(x + k), float(y), z[k]) ? -1 : 0;
+        alignas(16) int32_t in[4];
+        SeenShadows<4>(tg, x, y, z, unseenBits, in);
         shadow = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(in)));
     }
     __m128 scale[4];
@@ -353,10 +368,8 @@ template <LitKind kind>
     Wide3 bump{};
     const bool bumps = tg.bumpStrength != 0.0f;
     if (bumps) {
-        Float4 p[8] = {};
-        for (int k = 0; k < 8; ++k)
-            if (!(unseenBits >> k & 1))
-                p[k] = Bump(tg, tg.surfaceT[i + size_t(k)]);
+        Float4 p[8];
+        SeenBumps<8>(tg, i, unseenBits, p);
         __m256 q[4];
         WideLoadTransposed(p, q);
         bump = {q[0], q[1], q[2]};
@@ -366,10 +379,8 @@ template <LitKind kind>
     if (tg.lightShadow) {
         alignas(32) float z[8];
         _mm256_store_ps(z, t[2]);
-        alignas(32) int32_t in[8] = {};
-        for (int32_t k = 0; k < 8; ++k)
-            if (!(unseenBits >> k & 1))
-                in[k] = InLightShadow(*tg.lightShadow, float(x + k), float(y), z[k]) ? -1 : 0;
+        alignas(32) int32_t in[8];
+        SeenShadows<8>(tg, x, y, z, unseenBits, in);
         shadow = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(in)));
     }
     __m256 scale[4];

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "render/lit_batch.h"
 #include "render/lit_pixel.h"
-#include "render/wide_lanes.h"
 #include "render/triangle_walk.h"
 #include "render/view_buffers.h"
+#include "render/wide_lanes.h"
 
 using namespace lit_detail;
 using namespace wide_detail;

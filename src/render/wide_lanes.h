@@ -7,7 +7,6 @@
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "render/lit_pixel.h"
 #include "render/raster.h"
@@ -48,14 +47,9 @@ VESKARO_WIDE void WideTexelPairs(const uint32_t* tex, __m256i first, int32_t mas
     alignas(32) int32_t i[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(i), first);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(first, _mm256_set1_epi32(mask))) == 0) {
-        const auto pairs = [&](int32_t k) {  // lanes k and k + 1: at, next, at, next
-            int64_t low, high;               // texels are 4-byte aligned only
-            std::memcpy(&low, tex + i[k], sizeof low);
-            std::memcpy(&high, tex + i[k + 1], sizeof high);
-            return _mm_castsi128_ps(_mm_insert_epi64(_mm_cvtsi64_si128(low), high, 1));
-        };
-        const __m256 low = _mm256_set_m128(pairs(4), pairs(0));
-        const __m256 high = _mm256_set_m128(pairs(6), pairs(2));
+        using lit_detail::TexelPairs;
+        const __m256 low = _mm256_set_m128(TexelPairs(tex, i, 4), TexelPairs(tex, i, 0));
+        const __m256 high = _mm256_set_m128(TexelPairs(tex, i, 6), TexelPairs(tex, i, 2));
         at = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
         next = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
         return;
@@ -147,6 +141,16 @@ VESKARO_WIDE void WideSidedLight(const LightShade* shade, const Wide3& n, __m256
         WideSidedLightOf<squarings, clampBehind, LitSides::kBoth>(shade, n, front, accum);
 }
 
+// Byte `channel` of eight pixels as floats (LaneChannel).
+VESKARO_WIDE __m256 WideChannel(__m256i pixels, int channel)
+{
+    const int8_t c = int8_t(channel), z = int8_t(0x80);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(c, z, z, z, int8_t(4 + c), z, z, z, int8_t(8 + c), z, z, z,
+                                 int8_t(12 + c), z, z, z, c, z, z, z, int8_t(4 + c), z, z, z,
+                                 int8_t(8 + c), z, z, z, int8_t(12 + c), z, z, z)));
+}
+
 // LaneFilteredTexel for eight lanes.
 VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, __m256 out[4])
 {
@@ -169,28 +173,12 @@ VESKARO_WIDE void WideFilteredTexel(__m256 u, __m256 v, const SpanTargets& tg, _
                          _mm256_mul_ps(fu, fv)};
 #pragma GCC unroll 4
     for (int c = 0; c < 4; ++c) {
-        const int8_t b = int8_t(c), z = int8_t(0x80);
-        const __m256i pick = _mm256_setr_epi8(b, z, z, z, int8_t(4 + b), z, z, z, int8_t(8 + b), z,
-                                              z, z, int8_t(12 + b), z, z, z, b, z, z, z,
-                                              int8_t(4 + b), z, z, z, int8_t(8 + b), z, z, z,
-                                              int8_t(12 + b), z, z, z);
-        __m256 sum = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(texels[0], pick)), w[0]);
+        __m256 sum = _mm256_mul_ps(WideChannel(texels[0], c), w[0]);
 #pragma GCC unroll 4
         for (int k = 1; k < 4; ++k)
-            sum = _mm256_add_ps(
-                sum, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(texels[k], pick)), w[k]));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(WideChannel(texels[k], c), w[k]));
         out[c] = sum;
     }
-}
-
-// Byte `channel` of eight pixels as floats (LaneChannel).
-VESKARO_WIDE __m256 WideChannel(__m256i pixels, int channel)
-{
-    const int8_t c = int8_t(channel), z = int8_t(0x80);
-    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(
-        pixels, _mm256_setr_epi8(c, z, z, z, int8_t(4 + c), z, z, z, int8_t(8 + c), z, z, z,
-                                 int8_t(12 + c), z, z, z, c, z, z, z, int8_t(4 + c), z, z, z,
-                                 int8_t(8 + c), z, z, z, int8_t(12 + c), z, z, z)));
 }
 
 // PackLanePixels in each half of eight lanes: the pixels of lanes 0 to 7.
