@@ -60,6 +60,21 @@ bool ClipDepthRow(DepthRow& row, int32_t xa, int32_t xb, float za, float zb, int
         _mm_storeu_si128(v, _mm_blendv_epi8(_mm_loadu_si128(v), value4, _mm_castps_si128(nearer)));
     }
     float z = _mm_cvtss_f32(z4);
+    if (x < row.xr && x + 4 <= d.width) {
+        // The last pixels as one group with the lanes past the row's end masked off (they
+        // write back what they read; the row is the caller's whole), their z stepped one
+        // pixel at a time as below.
+        const float z1 = z + row.dz, z2 = z1 + row.dz;
+        const __m128 zt = _mm_setr_ps(z, z1, z2, z2 + row.dz);
+        const __m128i inRow =
+            _mm_cmpgt_epi32(_mm_set1_epi32(row.xr - x), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128 stored = _mm_loadu_ps(depth + x);
+        const __m128 nearer = _mm_and_ps(_mm_cmple_ps(zt, stored), _mm_castsi128_ps(inRow));
+        _mm_storeu_ps(depth + x, _mm_blendv_ps(stored, zt, nearer));
+        __m128i* v = reinterpret_cast<__m128i*>(values + x);
+        _mm_storeu_si128(v, _mm_blendv_epi8(_mm_loadu_si128(v), value4, _mm_castps_si128(nearer)));
+        return;
+    }
     for (; x < row.xr; ++x, z += row.dz) {
         if (z <= depth[x]) {
             depth[x] = z;
@@ -119,22 +134,6 @@ template <class Pixel>
             continue;
         depth[x] = z;
         color[x] = pixel(row.a, row.t);
-    }
-}
-
-// ShadedLoop without a branch per pixel, for pixels cheaper than a mispredicted depth test:
-// every pixel of the row is computed and written back, the old values where the test fails.
-template <class Pixel>
-[[gnu::always_inline]] inline void SelectingLoop(const SpanInput& s, const SpanTargets& tg,
-                                                 Pixel&& pixel)
-{
-    auto [row, color, depth] = StartShadedRow(s, tg);
-    for (int32_t x = row.xl; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
-        const __m128 z = _mm_set_ss(row.t[2]), stored = _mm_load_ss(depth + x);
-        const __m128 draw = _mm_cmpngt_ss(z, stored);  // not z > stored, as ShadedLoop
-        _mm_store_ss(depth + x, _mm_blendv_ps(stored, z, draw));
-        const uint32_t mask = uint32_t(_mm_cvtsi128_si32(_mm_castps_si128(draw)));
-        color[x] = (pixel(row.a, row.t) & mask) | (color[x] & ~mask);
     }
 }
 
@@ -211,11 +210,69 @@ namespace {
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
 }
 
+// Four consecutive pixels of a shaded row: their colour and texture steps (each stepped from
+// the one before, the same floats as one pixel at a time) and their depths.
+struct PixelGroup {
+    Float4 a[4], t[4];
+    __m128 z;
+};
+
+// The shaded spans four pixels at a time, for pixels that cost less as four than as one
+// each: the steps are still taken one pixel at a time, then `pixels` gives the group's four
+// packed pixels, and the depth test and the stores take the four at once. A group that runs
+// past the row's end is drawn whole with its extra lanes masked off (they write back what
+// they read), as long as it ends inside the worker's own columns; the rest of such a row
+// goes one pixel at a time through `pixel`, as ShadedLoop.
+template <class Pixels, class Pixel>
+[[gnu::always_inline]] inline void GroupedLoop(const SpanInput& s, const SpanTargets& tg,
+                                               Pixels&& pixels, Pixel&& pixel)
+{
+    auto [row, color, depth] = StartShadedRow(s, tg);
+    const int32_t groupLimit = std::min(tg.region.x1, tg.width);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    int32_t x = row.xl;
+    for (; x < row.xr && x + 4 <= groupLimit; x += 4) {
+        PixelGroup g;
+        g.a[0] = row.a;
+        g.t[0] = row.t;
+        for (int k = 1; k < 4; ++k) {
+            g.a[k] = g.a[k - 1] + row.da;
+            g.t[k] = g.t[k - 1] + row.dt;
+        }
+        row.a = g.a[3] + row.da;
+        row.t = g.t[3] + row.dt;
+        g.z = _mm_movelh_ps(_mm_unpackhi_ps(__m128(g.t[0]), __m128(g.t[1])),
+                            _mm_unpackhi_ps(__m128(g.t[2]), __m128(g.t[3])));
+        const __m128i inRow = _mm_cmpgt_epi32(_mm_set1_epi32(row.xr - x), lane);
+        const __m128 stored = _mm_loadu_ps(depth + x);
+        // Drawn where not z > stored, as ShadedLoop (so a z that is not a number is drawn).
+        const __m128 draw = _mm_and_ps(_mm_cmpngt_ps(g.z, stored), _mm_castsi128_ps(inRow));
+        _mm_storeu_ps(depth + x, _mm_blendv_ps(stored, g.z, draw));
+        __m128i* c = reinterpret_cast<__m128i*>(color + x);
+        _mm_storeu_si128(c, _mm_blendv_epi8(_mm_loadu_si128(c), pixels(g), _mm_castps_si128(draw)));
+    }
+    for (; x < row.xr; ++x, row.a += row.da, row.t += row.dt) {
+        const float z = row.t[2];
+        if (z > depth[x])
+            continue;
+        depth[x] = z;
+        color[x] = pixel(row.a, row.t);
+    }
+}
+
+// PackColor of the group's four colours, as one vector of four pixels.
+[[gnu::always_inline]] inline __m128i PackGroupColors(const PixelGroup& g)
+{
+    return _mm_packus_epi16(
+        _mm_packs_epi32(_mm_cvtps_epi32(__m128(g.a[0])), _mm_cvtps_epi32(__m128(g.a[1]))),
+        _mm_packs_epi32(_mm_cvtps_epi32(__m128(g.a[2])), _mm_cvtps_epi32(__m128(g.a[3]))));
+}
+
 // The shaded spans' bodies, inlined into their rasterizers' row loops: the faces are small, so
 // a call per row and the row's values passed through memory cost as much as its pixels.
 [[gnu::always_inline]] inline void ColorRow(const SpanInput& s, const SpanTargets& tg)
 {
-    SelectingLoop(s, tg, [](Float4 a, Float4) { return PackColor(a); });
+    GroupedLoop(s, tg, PackGroupColors, [](Float4 a, Float4) { return PackColor(a); });
 }
 
 [[gnu::always_inline]] inline void TexturedRow(const SpanInput& s, const SpanTargets& tg)

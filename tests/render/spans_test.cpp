@@ -100,6 +100,44 @@ TEST(Spans, DepthTestsAndWidths)
     }
 }
 
+TEST(Spans, ColorSpanInGroupsOfFourMatchesOnePixelAtATime)
+{
+    // Every row of a 21-pixel view whose worker owns columns 0..17, over stored depths that
+    // hide every third pixel: each pixel gets the colour and depth stepped one pixel at a time
+    // (in floats that do not round alike in other orders), and nothing outside the row or the
+    // worker's columns changes, also where a group of four runs past either.
+    constexpr int32_t kWidth = 21;
+    const Float4 aL{0.3f, 250.7f, 17.1f, 0}, aR{249.9f, 0.2f, 300.0f, 0};
+    const float zL = 7.1f, zR = 3.3f;
+    for (int32_t xl = 0; xl < kWidth; ++xl) {
+        for (int32_t xr = xl + 1; xr <= kWidth; ++xr) {
+            std::vector<uint32_t> color(kWidth + 4, 0xAAAAAAAAu);
+            std::vector<float> depth(kWidth + 4);
+            for (size_t x = 0; x < depth.size(); ++x)
+                depth[x] = x % 3 == 0 ? 4.0f : 100.0f;
+            std::vector<uint32_t> wantColor = color;
+            std::vector<float> wantDepth = depth;
+            const float inv = 1.0f / float(xr - xl);
+            Float4 a = aL, t{0, 0, zL, 0};
+            const Float4 da = (aR - aL) * inv, dt = (Float4{0, 0, zR, 0} - t) * inv;
+            for (int32_t x = xl; x < xr; ++x, a += da, t += dt) {
+                if (t[2] > wantDepth[size_t(x)])
+                    continue;
+                wantDepth[size_t(x)] = t[2];
+                wantColor[size_t(x)] = PackColor(a);
+            }
+            SpanTargets tg;
+            tg.color = color.data();
+            tg.depth = depth.data();
+            tg.width = kWidth;
+            tg.region = {0, 1, 0, 18};
+            ColorSpan(Span(xl, xr, aL, aR, zL, zR), tg);
+            ASSERT_EQ(color, wantColor) << "row " << xl << ".." << xr;
+            ASSERT_EQ(depth, wantDepth) << "row " << xl << ".." << xr;
+        }
+    }
+}
+
 TEST(Spans, BilinearFilterWrapsLinearly)
 {
     // A 32 x 32 small texture with distinct blue values; only the index arithmetic differs
