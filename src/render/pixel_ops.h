@@ -57,7 +57,10 @@ inline void Fill32(void* start, size_t count, uint32_t value)
 
 // The four texels from (iu, iv) (wrapped with the mask) weighted by the four integer
 // weights w00 w10 w01 w11 of `w` (as 32-bit lanes), >> 8: the channels as the low four
-// 16-bit words (each 0 to 255, as the weights sum to at most 257).
+// 16-bit words (each 0 to 255, as the weights sum to at most 257). A texel and its right
+// neighbour are one 8-byte load, except at the texture's last texel (where the neighbour is
+// the first); one byte shuffle spreads the pair's channels into the words each multiply-add
+// weighs.
 [[gnu::always_inline]] inline __m128i BlendTexelWords8(const uint32_t* texture, TexParams tex,
                                                        int32_t iu, int32_t iv, __m128i w)
 {
@@ -66,12 +69,22 @@ inline void Fill32(void* start, size_t count, uint32_t value)
     const __m128i lowerWeights = _mm_shuffle_epi32(w16, 0x55);  // w01 w11 repeated
     const int32_t i = (int32_t(uint32_t(iv) << tex.shift) + iu) & tex.mask;
     const int32_t j = (i + tex.rowBytes / 4) & tex.mask;
-    const __m128i upper = _mm_cvtepu8_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[i])),
-                          _mm_cvtsi32_si128(int32_t(texture[(i + 1) & tex.mask]))));
-    const __m128i lower = _mm_cvtepu8_epi16(
-        _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(texture[j])),
-                          _mm_cvtsi32_si128(int32_t(texture[(j + 1) & tex.mask]))));
+    __m128i pairs;  // texels i, i + 1, j, j + 1
+    if (i != tex.mask && j != tex.mask) {
+        int64_t upper, lower;
+        std::memcpy(&upper, texture + i, sizeof upper);
+        std::memcpy(&lower, texture + j, sizeof lower);
+        pairs = _mm_insert_epi64(_mm_cvtsi64_si128(upper), lower, 1);
+    } else {
+        pairs = _mm_setr_epi32(int32_t(texture[i]), int32_t(texture[(i + 1) & tex.mask]),
+                               int32_t(texture[j]), int32_t(texture[(j + 1) & tex.mask]));
+    }
+    // Channel c of the first texel of a pair, then of the second, as words.
+    const int8_t z = int8_t(0x80);
+    const __m128i upper = _mm_shuffle_epi8(
+        pairs, _mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z));
+    const __m128i lower = _mm_shuffle_epi8(
+        pairs, _mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z));
     const __m128i sum =
         _mm_add_epi32(_mm_madd_epi16(upper, upperWeights), _mm_madd_epi16(lower, lowerWeights));
     const __m128i channels = _mm_srli_epi32(sum, 8);
