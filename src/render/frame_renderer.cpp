@@ -206,10 +206,14 @@ void VertexPass(void* context, uint32_t parameter)
     if (job.rowCounts) {
         uint32_t* counts = job.rowCounts + part * kBandBuckets;
         const uint32_t height = uint32_t(b.height);
+        // y * kBandBuckets / height without a division per vertex: with m = ceil(2^40 /
+        // height), (n m) >> 40 is n / height rounded down for every n = y * kBandBuckets
+        // below 2^24 (y and height below 2^16; walker rows are int16).
+        const uint64_t m = ((uint64_t(1) << 40) + height - 1) / height;
         for (uint32_t v = first; v < last; ++v) {
             const uint32_t y = uint32_t(points[v].y);  // rows above the view wrap past it
             if (y < height)
-                ++counts[uint64_t(y) * kBandBuckets / height];
+                ++counts[(uint64_t(y) * kBandBuckets * m) >> 40];
         }
     }
     if (job.shade == VertexColour::kLightMap) {

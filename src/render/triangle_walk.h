@@ -59,7 +59,7 @@ inline int32_t EdgeSlope(ScreenPoint from, ScreenPoint to)
 
 // RasterizeTriangle with the span routine given as a callable taking the SpanInput.
 template <class Span>
-inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32_t tint,
+[[gnu::always_inline]] inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32_t tint,
                          Span&& span)
 {
     int32_t o[3];
