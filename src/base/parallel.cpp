@@ -46,28 +46,63 @@ T AwaitChange(const std::atomic<T>& value, T seen, Duration spin)
 }  // namespace
 
 struct WorkerCrew::Shared {
-    std::vector<std::thread> threads;  // thread k runs share k + 1
-    // Bumped to start a run (and once more to stop); the run's fields are written before
-    // the bump and read after it.
+    std::vector<std::thread> threads;
+    // Bumped to wake the parked threads for a run (and once more to stop them).
     std::atomic<uint32_t> generation{0};
-    std::atomic<int32_t> remaining{0};  // threads that have not finished the current run
-    std::atomic<bool> busy{false};      // a run is in flight
-    bool stopping = false;
+    // The current run's shares as one word: the share count in the high half, the next share
+    // to take in the low half. Any thread of the run takes shares from it until none is left,
+    // so that a thread that is late (not yet woken, or waiting for a processor that another
+    // program holds) leaves its shares to those that are running instead of holding up the
+    // run. Count and next are read together: a thread that wakes after its run has ended
+    // takes nothing from it, and one that takes a share of a later run takes it with that
+    // run's count.
+    std::atomic<uint64_t> shares{0};
+    std::atomic<int32_t> done{0};  // shares of the current run that have returned
+    std::atomic<bool> busy{false};  // a run is in flight
+    // Set once, by the destructor. A thread may be late for a run that has ended long
+    // before, so it reads this without any run ordering it.
+    std::atomic<bool> stopping{false};
+    // The run's routine and its arguments: written before the run's shares are published,
+    // and not changed before all of them have returned, so a thread that holds a share reads
+    // them safely.
     ParallelRoutine routine = nullptr;
     void* context = nullptr;
     uint32_t parameterBase = 0;
-    int32_t shares = 0;  // the run's shares on crew threads: 1 .. shares
 
-    static void Loop(Shared* s, int32_t index, uint32_t seen)
+    // Takes the next share of the current run: its number, or -1 when none is left. `count`
+    // gets the run's share count.
+    int32_t Take(int32_t& count)
+    {
+        const uint64_t word = shares.fetch_add(1, std::memory_order_acq_rel);
+        count = int32_t(word >> 32);
+        const int32_t share = int32_t(uint32_t(word));
+        return share < count ? share : -1;
+    }
+
+    // Runs shares of the current run until none is left; returns how many it ran.
+    int32_t RunShares(int32_t& count)
+    {
+        int32_t ran = 0;
+        for (int32_t share = Take(count); share >= 0; share = Take(count), ++ran)
+            routine(context, parameterBase | uint32_t(share));
+        return ran;
+    }
+
+    static void Loop(Shared* s, uint32_t seen)
     {
         for (;;) {
             seen = AwaitChange(s->generation, seen, kCrewSpin);
-            if (s->stopping)
+            if (s->stopping.load(std::memory_order_acquire))
                 return;
-            if (index < s->shares)
-                s->routine(s->context, s->parameterBase | uint32_t(index + 1));
-            if (s->remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
-                s->remaining.notify_one();
+            for (;;) {
+                int32_t count = 0;
+                const int32_t share = s->Take(count);
+                if (share < 0)
+                    break;
+                s->routine(s->context, s->parameterBase | uint32_t(share));
+                if (s->done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+                    s->done.notify_one();
+            }
         }
     }
 };
@@ -87,7 +122,7 @@ WorkerCrew::~WorkerCrew()
 {
     if (!shared_ || shared_->threads.empty())
         return;
-    shared_->stopping = true;
+    shared_->stopping.store(true, std::memory_order_release);
     shared_->generation.fetch_add(1, std::memory_order_release);
     shared_->generation.notify_all();
     for (std::thread& t : shared_->threads)
@@ -112,29 +147,27 @@ void WorkerCrew::Run(ParallelRoutine routine, void* context, uint32_t parameterB
     const uint32_t seen = s->generation.load(std::memory_order_relaxed);
     while (int32_t(s->threads.size()) < count - 1) {
         try {
-            s->threads.emplace_back(Shared::Loop, s, int32_t(s->threads.size()), seen);
+            s->threads.emplace_back(Shared::Loop, s, seen);
         } catch (const std::system_error&) {
             break;  // the shares without a thread run on the calling thread below
         }
     }
-    const int32_t onCrew = std::min(count - 1, int32_t(s->threads.size()));
-    if (onCrew > 0) {
-        s->routine = routine;
-        s->context = context;
-        s->parameterBase = parameterBase;
-        s->shares = onCrew;
-        s->remaining.store(int32_t(s->threads.size()), std::memory_order_relaxed);
+    s->routine = routine;
+    s->context = context;
+    s->parameterBase = parameterBase;
+    s->done.store(0, std::memory_order_relaxed);
+    // Share 0 is the caller's: the others are taken from 1 on.
+    s->shares.store(uint64_t(count) << 32 | 1u, std::memory_order_release);
+    if (!s->threads.empty()) {
         s->generation.fetch_add(1, std::memory_order_release);
         s->generation.notify_all();
     }
     routine(context, parameterBase);
-    for (int32_t i = onCrew + 1; i < count; ++i)
-        routine(context, parameterBase | uint32_t(i));
-    if (onCrew > 0) {
-        int32_t left = s->remaining.load(std::memory_order_acquire);
-        while (left != 0)
-            left = AwaitChange(s->remaining, left, kCallerSpin);
-    }
+    int32_t runCount = count;
+    const int32_t ran = 1 + s->RunShares(runCount);
+    int32_t finished = s->done.fetch_add(ran, std::memory_order_acq_rel) + ran;
+    while (finished != count)
+        finished = AwaitChange(s->done, finished, kCallerSpin);
     s->busy.store(false, std::memory_order_release);
 }
 

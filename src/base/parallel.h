@@ -51,8 +51,13 @@ public:
     WorkerCrew(const WorkerCrew&) = delete;
     WorkerCrew& operator=(const WorkerCrew&) = delete;
 
-    // What ParallelRun does, with the same guarantees: share 0 on the calling thread, every
-    // share run exactly once, return after all have returned.
+    // What ParallelRun does, except that the shares are not bound to threads: share 0 runs
+    // on the calling thread, and every other share on whichever thread of the run takes it
+    // first, the caller included once its own share is done. Every share runs exactly once,
+    // and Run returns after all have returned. The shares must not wait for one another
+    // (two may run one after the other on one thread): a thread of the crew that is late,
+    // because it was asleep or another program holds the processors, then leaves its
+    // shares to the threads that run instead of holding up the whole run.
     void Run(ParallelRoutine routine, void* context, uint32_t parameterBase, int32_t threadCount);
 
     // The threads started so far (for tests).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -50,6 +51,25 @@ TEST(WorkerCrew, RunsEveryShareOnceAcrossRunsOfChangingSize)
     }
     // The threads are kept: as many as the largest run needed besides the caller.
     EXPECT_EQ(crew.ThreadCount(), 7);
+}
+
+TEST(WorkerCrew, SharesLeftByLateThreadsRunOnceOnAnyThread)
+{
+    // Runs of trivial shares in quick succession: the caller often takes every share before
+    // a crew thread wakes, and a late thread may wake into the next run. Each share still
+    // runs exactly once per run, on whichever thread took it.
+    WorkerCrew crew;
+    std::array<std::atomic<int>, 4> seen{};
+    for (int round = 0; round < 5000; ++round) {
+        const int32_t count = 2 + round % 3;
+        for (auto& s : seen)
+            s.store(0);
+        crew.Run([](void* c, uint32_t p) { (*static_cast<decltype(seen)*>(c))[p].fetch_add(1); },
+                 &seen, 0, count);
+        for (int32_t i = 0; i < 4; ++i)
+            ASSERT_EQ(seen[size_t(i)].load(), i < count ? 1 : 0)
+                << "round " << round << " share " << i;
+    }
 }
 
 TEST(WorkerCrew, AShareThatRunsOnTheSameCrewFallsBackToThreadsOfItsOwn)
