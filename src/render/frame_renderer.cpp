@@ -849,6 +849,7 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
                    size_t(region.x1 - region.x0), 0xFFFFFFFFu);
         WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle, bins, bit);
         if (targets.surfaceA) {
+            _mm_sfence();  // the surface was stored past the caches (VisibleSurfaceTriangle)
             LightSeenSurface(targets, mode == ShadingMode::kPhongTexture);
             return;
         }

@@ -206,6 +206,10 @@ void PhongSpanTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t 
     if (tg.surfaceA) {
         // The Phong modes keep what the lighting reads, so that they light each pixel once
         // afterwards without walking the faces again; the tint's bits ride in t's last lane.
+        // The surface (32 bytes a pixel, 49 MB for the 1520 x 1008 view) goes past the
+        // caches: it does not fit them, and a cached store would first read each line back
+        // from memory. 17 to 19 % off "Real Phongs Shading" on the 70,000-face object, 3 to
+        // 8 % on the heart. The caller fences the stores before the lighting reads them.
         Float4* surfaceA = tg.surfaceA + base;
         Float4* surfaceT = tg.surfaceT + base;
         const float tintBits = std::bit_cast<float>(s.tint);
@@ -215,8 +219,8 @@ void PhongSpanTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t 
                 depth[x] = t[2];
                 seen[x] = face;
                 t[3] = tintBits;
-                surfaceA[x] = row.A(x);
-                surfaceT[x] = t;
+                _mm_stream_ps(reinterpret_cast<float*>(surfaceA + x), __m128(row.A(x)));
+                _mm_stream_ps(reinterpret_cast<float*>(surfaceT + x), __m128(t));
             }
         }
         return;

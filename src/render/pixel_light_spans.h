@@ -69,7 +69,9 @@ using LitRasterizer = void (*)(const TriangleInput& triangle, const LitTargets& 
 
 // The surface seen at each pixel of the region, before the Phong modes light it: where z is
 // strictly nearer than the stored depth (so at equal depths the earlier face stays), stores
-// z and the face number in surfaceFace (cleared to 0xFFFFFFFF for the region first).
+// z and the face number in surfaceFace (cleared to 0xFFFFFFFF for the region first). With
+// surfaceA (the Phong modes), also the view normal and (u, v, z, tint bits) in surfaceA and
+// surfaceT, stored past the caches: an _mm_sfence must come before they are read.
 void VisibleSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                             uint32_t face);
 // "Real Phongs Shading", after VisibleSurfaceTriangle over every face: lights only the
