@@ -9,11 +9,12 @@
 
 namespace {
 
-// TransformArray, in two halves on the crew for the arrays long enough to pay for waking
-// it (about a tenth of a millisecond of turning).
+// TransformArray, in two halves on the crew for the arrays long enough to pay for a run
+// of it (8,192 vectors take about 30 microseconds to turn; the frame's crew spins between
+// its runs, so a run costs a few).
 void TurnArray(WorkerCrew* crew, const Mat3& m, const Vec3* src, Vec3* dst, size_t n)
 {
-    if (!crew || n < 32768) {
+    if (!crew || n < 8192) {
         TransformArray(m, src, dst, n);
         return;
     }
