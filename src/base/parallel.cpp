@@ -57,7 +57,7 @@ struct WorkerCrew::Shared {
     // takes nothing from it, and one that takes a share of a later run takes it with that
     // run's count.
     std::atomic<uint64_t> shares{0};
-    std::atomic<int32_t> done{0};  // shares of the current run that have returned
+    std::atomic<int32_t> done{0};   // shares of the current run that have returned
     std::atomic<bool> busy{false};  // a run is in flight
     // Set once, by the destructor. A thread may be late for a run that has ended long
     // before, so it reads this without any run ordering it.
@@ -79,7 +79,8 @@ struct WorkerCrew::Shared {
         return share < count ? share : -1;
     }
 
-    // Runs shares of the current run until none is left; returns how many it ran.
+    // Runs shares of the current run until none is left; returns how many it ran (`count`
+    // as Take gives it).
     int32_t RunShares(int32_t& count)
     {
         int32_t ran = 0;
@@ -94,15 +95,12 @@ struct WorkerCrew::Shared {
             seen = AwaitChange(s->generation, seen, kCrewSpin);
             if (s->stopping.load(std::memory_order_acquire))
                 return;
-            for (;;) {
-                int32_t count = 0;
-                const int32_t share = s->Take(count);
-                if (share < 0)
-                    break;
-                s->routine(s->context, s->parameterBase | uint32_t(share));
-                if (s->done.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
-                    s->done.notify_one();
-            }
+            // The run stays in flight until these shares are counted done, so `count` is
+            // still its count.
+            int32_t count = 0;
+            const int32_t ran = s->RunShares(count);
+            if (ran > 0 && s->done.fetch_add(ran, std::memory_order_acq_rel) + ran == count)
+                s->done.notify_one();
         }
     }
 };
@@ -163,8 +161,8 @@ void WorkerCrew::Run(ParallelRoutine routine, void* context, uint32_t parameterB
         s->generation.notify_all();
     }
     routine(context, parameterBase);
-    int32_t runCount = count;
-    const int32_t ran = 1 + s->RunShares(runCount);
+    int32_t taken = count;
+    const int32_t ran = 1 + s->RunShares(taken);
     int32_t finished = s->done.fetch_add(ran, std::memory_order_acq_rel) + ran;
     while (finished != count)
         finished = AwaitChange(s->done, finished, kCallerSpin);

@@ -788,10 +788,12 @@ void DrawWeightedRegion(FrameContext& frame, const LitTargets& regionTargets, ui
             const float* four = layers + 4 * size_t(y - y0) * size_t(W);
             int32_t x = region.x0;
             for (; x + 4 <= region.x1; x += 4) {  // the first of each four, four at a time
-                const __m128 a = _mm_shuffle_ps(_mm_loadu_ps(four + 4 * x),
-                                                _mm_loadu_ps(four + 4 * x + 4), _MM_SHUFFLE(0, 0, 0, 0));
-                const __m128 b = _mm_shuffle_ps(_mm_loadu_ps(four + 4 * x + 8),
-                                                _mm_loadu_ps(four + 4 * x + 12), _MM_SHUFFLE(0, 0, 0, 0));
+                const __m128 a =
+                    _mm_shuffle_ps(_mm_loadu_ps(four + 4 * x), _mm_loadu_ps(four + 4 * x + 4),
+                                   _MM_SHUFFLE(0, 0, 0, 0));
+                const __m128 b =
+                    _mm_shuffle_ps(_mm_loadu_ps(four + 4 * x + 8), _mm_loadu_ps(four + 4 * x + 12),
+                                   _MM_SHUFFLE(0, 0, 0, 0));
                 _mm_storeu_ps(depth + x, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
             }
             for (; x < region.x1; ++x)
@@ -849,7 +851,6 @@ void DrawLitRegion(FrameContext& frame, ShadingMode mode, const ScreenRegion& re
                    size_t(region.x1 - region.x0), 0xFFFFFFFFu);
         WalkLitFaces(frame, targets, region, VisibleSurfaceTriangle, bins, bit);
         if (targets.surfaceA) {
-            _mm_sfence();  // the surface was stored past the caches (VisibleSurfaceTriangle)
             LightSeenSurface(targets, mode == ShadingMode::kPhongTexture);
             return;
         }

@@ -8,11 +8,9 @@
 using namespace lit_detail;
 
 LitBatch::LitBatch(const LitTargets& targets, GroupLighter four, GroupLighter eight)
-    : tg_(targets),
-      light_(targets.wideLanes && eight ? eight : four),
+    : tg_(targets), light_(targets.wideLanes && eight ? eight : four),
       width_(targets.wideLanes && eight ? 8 : 4)
-{
-}
+{}
 
 void LitBatch::Add(const TriangleInput& tri)
 {
@@ -21,8 +19,7 @@ void LitBatch::Add(const TriangleInput& tri)
             LitRow row;
             if (!SetUpLitRow(row, s, tg_.span.region.x0, tg_.span.region.x1))
                 return;
-            const uint32_t rowStart =
-                uint32_t(s.y - tg_.layerFirstRow) * uint32_t(tg_.span.width);
+            const uint32_t rowStart = uint32_t(s.y - tg_.layerFirstRow) * uint32_t(tg_.span.width);
             for (int32_t x = row.xl; x < row.xr;) {
                 if (count_ == kCapacity)
                     LightQueued(false);

@@ -145,6 +145,14 @@ struct Lanes3 {
     __m128 x, y, z;
 };
 
+// Four AoS vectors as lanes: component c of vector i goes to lane i of out[c].
+inline void Transpose(const Float4* v, __m128 out[4])
+{
+    __m128 r0 = __m128(v[0]), r1 = __m128(v[1]), r2 = __m128(v[2]), r3 = __m128(v[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
+}
+
 inline __m128 LaneDot(const LaneLights& l, int k, const Lanes3& n)
 {
     return _mm_add_ps(
@@ -210,8 +218,8 @@ inline void SidedLightOf(const LaneLights& l, const Lanes3& n, __m128 front, __m
 }
 // The same for the `count` (1 to 4) lanes of a group, choosing the sides they need.
 template <int squarings, bool clampBehind>
-[[gnu::always_inline]] inline void SidedLight(const LaneLights& l, const Lanes3& n, __m128 front, int32_t count,
-                       __m128 accum[4])
+[[gnu::always_inline]] inline void SidedLight(const LaneLights& l, const Lanes3& n, __m128 front,
+                                              int32_t count, __m128 accum[4])
 {
     const int32_t lanes = (1 << count) - 1, bits = _mm_movemask_ps(front) & lanes;
     if (bits == lanes)

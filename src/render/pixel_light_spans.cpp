@@ -58,14 +58,6 @@ inline Lanes3 LaneBumps(const LitTargets& tg, __m128 u, __m128 v, int32_t count)
     return {r0, r1, r2};
 }
 
-// Four AoS vectors as lanes: component c of vector i goes to lane i of out[c].
-inline void Transpose(const Float4* v, __m128 out[4])
-{
-    __m128 r0 = __m128(v[0]), r1 = __m128(v[1]), r2 = __m128(v[2]), r3 = __m128(v[3]);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;
-}
-
 // The glass modes' light of `count` (1 to 4) fragments in lanes, each lane as one pixel
 // alone: in front when its depth is within 1.5 of the pixel's nearest, lit by d^16 in
 // front and max(d, 0) behind (with the bump slope when bumps are on), at most 255, times
@@ -158,10 +150,10 @@ template <LitKind kind>
         WideFilteredTexel(t[0], t[1], tg.span, texel);
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c)
-            v[c] = _mm256_srli_epi32(
-                _mm256_cvtps_epi32(
-                    _mm256_mul_ps(_mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)), texel[c])),
-                8);
+            v[c] =
+                _mm256_srli_epi32(_mm256_cvtps_epi32(_mm256_mul_ps(
+                                      _mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)), texel[c])),
+                                  8);
     }
     alignas(32) uint32_t add[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(add), WidePackPixels(v));
@@ -209,7 +201,7 @@ void PhongSpanTriangle(const TriangleInput& tri, const LitTargets& tg, uint32_t 
         // The surface (32 bytes a pixel, 49 MB for the 1520 x 1008 view) goes past the
         // caches: it does not fit them, and a cached store would first read each line back
         // from memory. 17 to 19 % off "Real Phongs Shading" on the 70,000-face object, 3 to
-        // 8 % on the heart. The caller fences the stores before the lighting reads them.
+        // 8 % on the heart. LightSeenSurface fences the stores before it reads them.
         Float4* surfaceA = tg.surfaceA + base;
         Float4* surfaceT = tg.surfaceT + base;
         const float tintBits = std::bit_cast<float>(s.tint);
@@ -261,7 +253,6 @@ inline __m128i PhongLanes(const Lanes3& n, __m128 shadow, const __m128 scale[4],
     }
     return PackLanePixels(v);
 }
-
 
 template <LitKind kind>
 inline void LightSeenPixel(const LitTargets& tg, const LightVectors& lights, int32_t x, int32_t y,
@@ -356,8 +347,7 @@ template <LitKind kind>
     const size_t i = base + size_t(x);
     const __m256i seenFaces =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tg.surfaceFace + i));
-    const __m256 unseen =
-        _mm256_castsi256_ps(_mm256_cmpeq_epi32(seenFaces, _mm256_set1_epi32(-1)));
+    const __m256 unseen = _mm256_castsi256_ps(_mm256_cmpeq_epi32(seenFaces, _mm256_set1_epi32(-1)));
     const int32_t unseenBits = _mm256_movemask_ps(unseen);
     if (unseenBits == 0xFF)
         return;
@@ -409,9 +399,9 @@ template <LitKind kind>
             s = _mm256_mul_ps(s, s);
 #pragma GCC unroll 4
         for (int c = 0; c < 4; ++c) {
-            const __m256 lit = _mm256_max_ps(
-                accum[c], _mm256_add_ps(_mm256_mul_ps(WideSplat(l.diffuse[c]), d),
-                                        _mm256_mul_ps(WideSplat(l.specular[c]), s)));
+            const __m256 lit =
+                _mm256_max_ps(accum[c], _mm256_add_ps(_mm256_mul_ps(WideSplat(l.diffuse[c]), d),
+                                                      _mm256_mul_ps(WideSplat(l.specular[c]), s)));
             accum[c] = k == 0 ? _mm256_blendv_ps(lit, accum[c], shadow) : lit;
         }
     }
@@ -642,6 +632,7 @@ void SetLitLights(LitTargets& tg, const LightShade* shade)
 
 void LightSeenSurface(const LitTargets& tg, bool textured)
 {
+    _mm_sfence();  // VisibleSurfaceSpan stored the surface past the caches
     if (textured)
         LightSeenRegion<LitKind::kPhongTexture>(tg);
     else

@@ -71,7 +71,7 @@ using LitRasterizer = void (*)(const TriangleInput& triangle, const LitTargets& 
 // strictly nearer than the stored depth (so at equal depths the earlier face stays), stores
 // z and the face number in surfaceFace (cleared to 0xFFFFFFFF for the region first). With
 // surfaceA (the Phong modes), also the view normal and (u, v, z, tint bits) in surfaceA and
-// surfaceT, stored past the caches: an _mm_sfence must come before they are read.
+// surfaceT, stored past the caches (LightSeenSurface fences them before it reads them).
 void VisibleSurfaceTriangle(const TriangleInput& triangle, const LitTargets& targets, uint32_t tint,
                             uint32_t face);
 // "Real Phongs Shading", after VisibleSurfaceTriangle over every face: lights only the

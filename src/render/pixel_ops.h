@@ -81,8 +81,8 @@ inline void Fill32(void* start, size_t count, uint32_t value)
     }
     // Channel c of the first texel of a pair, then of the second, as words.
     const int8_t z = int8_t(0x80);
-    const __m128i upper = _mm_shuffle_epi8(
-        pairs, _mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z));
+    const __m128i upper =
+        _mm_shuffle_epi8(pairs, _mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z));
     const __m128i lower = _mm_shuffle_epi8(
         pairs, _mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z));
     const __m128i sum =

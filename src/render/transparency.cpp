@@ -109,14 +109,11 @@ inline __m128i WeightedLanes(const LitTargets& tg, const Lanes3& a, const Lanes3
 void WeightedGroup(const LitTargets& tg, const FragmentGroup& g)
 {
     __m128 a[4], t[4], layer[4];
+    Transpose(g.a, a);
+    Transpose(g.t, t);
 #pragma GCC unroll 4
-    for (int32_t k = 0; k < 4; ++k) {
-        a[k] = __m128(g.a[k]);
-        t[k] = __m128(g.t[k]);
+    for (int32_t k = 0; k < 4; ++k)
         layer[k] = _mm_loadu_ps(tg.span.depth + 4 * size_t(g.pixel[k]));
-    }
-    _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]);
-    _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]);
     _MM_TRANSPOSE4_PS(layer[0], layer[1], layer[2], layer[3]);
     alignas(16) uint32_t add[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(add),
@@ -156,7 +153,8 @@ void WeightedGroup(const LitTargets& tg, const FragmentGroup& g)
     for (int c = 0; c < 4; ++c) {
         const __m256 lit = _mm256_mul_ps(
             _mm256_mul_ps(_mm256_min_ps(accum[c], _mm256_set1_ps(255.0f)), texel[c]), weight);
-        v[c] = _mm256_srli_epi32(_mm256_cvtps_epi32(_mm256_min_ps(lit, _mm256_set1_ps(65025.0f))), 7);
+        v[c] =
+            _mm256_srli_epi32(_mm256_cvtps_epi32(_mm256_min_ps(lit, _mm256_set1_ps(65025.0f))), 7);
     }
     alignas(32) uint32_t add[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(add), WidePackPixels(v));

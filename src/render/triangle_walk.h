@@ -59,8 +59,8 @@ inline int32_t EdgeSlope(ScreenPoint from, ScreenPoint to)
 
 // RasterizeTriangle with the span routine given as a callable taking the SpanInput.
 template <class Span>
-[[gnu::always_inline]] inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r, uint32_t tint,
-                         Span&& span)
+[[gnu::always_inline]] inline void WalkTriangle(const TriangleInput& tri, const ScreenRegion& r,
+                                                uint32_t tint, Span&& span)
 {
     int32_t o[3];
     SortCorners(o, tri.p);

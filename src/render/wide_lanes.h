@@ -63,7 +63,6 @@ VESKARO_WIDE void WideTexelPairs(const uint32_t* tex, __m256i first, int32_t mas
     next = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
 }
 
-
 struct Wide3 {
     __m256 x, y, z;
 };
@@ -186,10 +185,9 @@ VESKARO_WIDE __m256i WidePackPixels(const __m256i c[4])
 {
     const __m256i bytes =
         _mm256_packus_epi16(_mm256_packs_epi32(c[0], c[1]), _mm256_packs_epi32(c[2], c[3]));
-    return _mm256_shuffle_epi8(bytes,
-                               _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11,
-                                                15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7,
-                                                11, 15));
+    return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7,
+                                                       11, 15, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10,
+                                                       14, 3, 7, 11, 15));
 }
 
 }  // namespace wide_detail

@@ -84,7 +84,15 @@ struct View {
     }
 };
 
-enum class Kind { kPhong, kPhongTexture, kPhongByFace, kGlass, kGlassTexture, kWeighted, kWeightedWide };
+enum class Kind {
+    kPhong,
+    kPhongTexture,
+    kPhongByFace,
+    kGlass,
+    kGlassTexture,
+    kWeighted,
+    kWeightedWide
+};
 
 // The colours of the view drawn in `kind` by a region starting at column `left`.
 std::vector<uint32_t> Draw(Kind kind, int32_t left, bool wide = false)
@@ -143,12 +151,9 @@ TEST(LitLanes, APixelGetsTheSameBytesWhereverItsGroupOfFourStarts)
     const struct {
         const char* what;
         Kind kind;
-    } cases[] = {{"phong", Kind::kPhong},
-                 {"phong texture", Kind::kPhongTexture},
-                 {"glass", Kind::kGlass},
-                 {"glass texture", Kind::kGlassTexture},
-                 {"weighted", Kind::kWeighted},
-                 {"weighted, eight lanes", Kind::kWeightedWide}};
+    } cases[] = {{"phong", Kind::kPhong},       {"phong texture", Kind::kPhongTexture},
+                 {"glass", Kind::kGlass},       {"glass texture", Kind::kGlassTexture},
+                 {"weighted", Kind::kWeighted}, {"weighted, eight lanes", Kind::kWeightedWide}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.kind == Kind::kWeightedWide && !WideLanesAvailable())
