@@ -109,8 +109,10 @@ void Select(FilePicker& p, FilePickerMemory& memory, int index)
     if (p.entries.empty())
         return;
     p.selected = std::clamp(index, 0, int(p.entries.size()) - 1);
-    if (!p.entries[size_t(p.selected)].isDirectory)
+    if (!p.entries[size_t(p.selected)].isDirectory) {
         memory.name = p.entries[size_t(p.selected)].name;
+        p.nameFilledIn = true;
+    }
     KeepSelectionShown(p);
 }
 
@@ -179,10 +181,13 @@ PickerOutcome HandleKey(FilePicker& p, FilePickerMemory& memory, uint32_t key)
     case key::kEnd: Select(p, memory, int(p.entries.size()) - 1); break;
     case key::kTab: NextFilter(p, memory); break;
     case key::kBackspace:
-        if (!memory.name.empty())
+        if (p.nameFilledIn && !memory.name.empty())
+            memory.name.clear();
+        else if (!memory.name.empty())
             memory.name.pop_back();
         else
             EnterDirectory(p, memory, fs::path(memory.directory).parent_path());
+        p.nameFilledIn = false;
         break;
     default: break;
     }
@@ -249,6 +254,7 @@ void OpenFilePicker(FilePicker& picker, FilePickerMemory& memory,
     picker.filters = filters;
     picker.message.clear();
     picker.chosen.clear();
+    picker.nameFilledIn = !memory.name.empty();
     if (memory.filterIndex < 0 || memory.filterIndex >= int(filters.size()))
         memory.filterIndex = 0;
     if (!memory.directory.empty() && os::KindOfPath(memory.directory) != os::PathKind::kDirectory)
@@ -266,9 +272,15 @@ PickerOutcome HandlePickerEvent(FilePicker& p, FilePickerMemory& memory, const W
     case EventKind::kQuit: return PickerOutcome::kCancelled;
     case EventKind::kKeyDown: return HandleKey(p, memory, event.key);
     case EventKind::kText:
-        for (char c : event.text)
-            if (c >= 0x20 && c <= 0x7E && memory.name.size() < kMaxNameLength)
+        for (char c : event.text) {
+            if (c < 0x20 || c > 0x7E)
+                continue;
+            if (p.nameFilledIn)
+                memory.name.clear();
+            p.nameFilledIn = false;
+            if (memory.name.size() < kMaxNameLength)
                 memory.name.push_back(c);
+        }
         p.message.clear();
         return PickerOutcome::kOpen;
     case EventKind::kLeftDown:
@@ -316,8 +328,10 @@ void DrawFilePicker(Bitmap32 target, FilePicker& p, const FilePickerMemory& memo
              index == p.selected ? kHeadingColour : kTextColour);
     }
     const std::string nameLabel = "File name: ";
-    text(8, g.nameTop, nameLabel + FitTail(memory.name + "|", columns - int(nameLabel.size())),
-         kTextColour);
+    text(8, g.nameTop, nameLabel, kTextColour);
+    text(8 + int32_t(nameLabel.size()) * cell.width, g.nameTop,
+         FitTail(memory.name + "|", columns - int(nameLabel.size())),
+         p.nameFilledIn ? kHeadingColour : kTextColour);
     if (!p.filters.empty()) {
         const FileFilter& f = p.filters[size_t(memory.filterIndex)];
         text(8, g.filterTop, FitTail("Files of type: " + std::string(f.label), columns),

@@ -32,6 +32,10 @@ struct FilePicker {
     std::vector<PickerEntry> entries;  // "..", then directories, then matching files, by name
     int selected = -1;                 // entry index, -1 none
     int top = 0;                       // first entry shown
+    // The name in the field was filled in (remembered, or from the list), not typed: shown
+    // highlighted, and the first typed character or Backspace replaces it whole, as a
+    // selected field does.
+    bool nameFilledIn = false;
     std::string message;               // a short note ("No such file or folder.")
     std::string chosen;                // the chosen path once the outcome is kChosen
     int32_t width = 0, height = 0;     // the area it is drawn in (set by DrawFilePicker)

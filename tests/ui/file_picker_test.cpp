@@ -139,6 +139,22 @@ TEST_F(FilePickerTest, RemembersFolderNameAndFilter)
     EXPECT_EQ(memory.filterIndex, 1);
     ASSERT_GE(again.selected, 0);
     EXPECT_EQ(again.entries[size_t(again.selected)].name, "c.ply");
+
+    // The remembered name is replaced by what is typed, not added to; once typed, the name
+    // is edited a character at a time.
+    picker = again;
+    Type("../a.ply");
+    EXPECT_EQ(memory.name, "../a.ply");
+    Key(key::kBackspace);
+    EXPECT_EQ(memory.name, "../a.pl");
+    // A name filled in from the list goes whole with one Backspace; the next goes up a folder.
+    Key(key::kDown);
+    ASSERT_EQ(memory.name, "c.ply");
+    Key(key::kBackspace);
+    EXPECT_EQ(memory.name, "");
+    EXPECT_EQ(fs::path(memory.directory), root / "models");
+    Key(key::kBackspace);
+    EXPECT_EQ(fs::path(memory.directory), root);
 }
 
 TEST_F(FilePickerTest, MouseSelectsThenOpensOnASecondClick)
