@@ -9,6 +9,8 @@
 //
 //   bench_vs_llvmpipe [--frames=N] [--modes=a,b,...] [--dump=DIR] [mesh files]
 //
+// Before each object's modes a line tells what the second core gave at the time: our
+// "Gouraud Shading" frame on one worker and on both (see PrintSecondCore).
 // --dump writes the last frame of each side as DIR/OBJECT_mode_N_{ours,llvmpipe}.png, to see
 // that both draw the same view.
 // Without files it draws the built-in heart, a closed 70,000-face surface and a
@@ -544,6 +546,28 @@ std::vector<int> ParseModes(const char* list)
 
 }  // namespace
 
+// What the machine's second core gives at the time of the run: our "Gouraud Shading" frame
+// drawn by one worker and by the two bands, taking turns. On a quiet machine the two take
+// a little over half the time of one. Where the two are hardly faster, the other work of a
+// shared machine held a core for milliseconds at a time: our frames of a few milliseconds
+// then wait for it, while llvmpipe's ten times longer frames spread such waits thinner.
+void PrintSecondCore(World& w, int frames)
+{
+    RenderSettings two, one;
+    two.shadingMode = one.shadingMode = ShadingMode::kGouraud;
+    one.workerCount = 1;
+    const auto draw = [&](const RenderSettings& s) {
+        return [&w, &s] { RenderScene(w.buffers, w.mesh, w.view, w.maps, w.lights, s); };
+    };
+    draw(one)();
+    draw(two)();
+    const SideTimes t = TimeSides(frames, w.view, {draw(two), draw(one)});
+    std::printf("%-14s %9u  the second core: \"Gouraud Shading\" %.2f ms on two workers, %.2f ms "
+                "on one: %.2fx\n",
+                w.name.c_str(), w.mesh.faceCount, t.medianMs[0], t.medianMs[1],
+                t.medianMs[1] / t.medianMs[0]);
+}
+
 int main(int argc, char** argv)
 {
     int frames = 20;
@@ -600,6 +624,7 @@ int main(int argc, char** argv)
         gl.bilinear = Texture(w->maps.texture.data(), GL_LINEAR);
         gl.second = Texture(w->lights.sphereLightMap.data(), GL_NEAREST);
         const GlObject o = Upload(w->mesh);
+        PrintSecondCore(*w, frames);
         for (int mode : modes) {
             const ModeKind kind = KindOf(mode);
             RenderSettings settings;
