@@ -104,12 +104,13 @@ TextureChoice ChooseTexture(const FrameContext& frame)
 inline float LimitUv(float x) { return ClampFloat(x, -1.0e6f, 1.0e6f); }
 
 // A light-map texel addressed by a view-space normal: row 255 ny + 255, column 255 nx + 255.
-inline uint32_t SphereLightTexel(const uint32_t* map, Vec3 n)
+inline int32_t SphereLightIndex(Vec3 n)
 {
     const int32_t row = RoundToInt(ClampFloat(255.0f * n.y + 255.0f, 0.0f, 511.0f));
     const int32_t column = RoundToInt(ClampFloat(255.0f * n.x + 255.0f, 0.0f, 511.0f));
-    return map[row * kLightMapSize + column];
+    return row * kLightMapSize + column;
 }
+inline uint32_t SphereLightTexel(const uint32_t* map, Vec3 n) { return map[SphereLightIndex(n)]; }
 
 inline Float4 ColourToFloat4(uint32_t c)
 {
@@ -217,8 +218,18 @@ void VertexPass(void* context, uint32_t parameter)
         }
     }
     if (job.shade == VertexColour::kLightMap) {
-        for (uint32_t v = first; v < last; ++v)
+        // The light map (1 MB) has left the caches by the next frame, and neighbouring
+        // vertices read texels rows apart: each lookup waits for memory unless its line is
+        // asked for some vertices ahead (heart, "Gouraud Shading and Texture Mapping": about
+        // 6 % off the frame).
+        constexpr uint32_t kAhead = 32;
+        for (uint32_t v = first; v < last; ++v) {
+            if (v + kAhead < last)
+                _mm_prefetch(reinterpret_cast<const char*>(
+                                 lightMap + SphereLightIndex(normals[v + kAhead])),
+                             _MM_HINT_T0);
             shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
+        }
     } else if (job.shade == VertexColour::kSpotLight) {
         SpotLightColours(job.frame->lights, screen, normals, shades, first, last);
     } else if (job.corners) {
