@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "base/os.h"
 #include "ui/menu.h"
@@ -181,12 +182,12 @@ PickerOutcome HandleKey(FilePicker& p, FilePickerMemory& memory, uint32_t key)
     case key::kEnd: Select(p, memory, int(p.entries.size()) - 1); break;
     case key::kTab: NextFilter(p, memory); break;
     case key::kBackspace:
-        if (p.nameFilledIn && !memory.name.empty())
-            memory.name.clear();
-        else if (!memory.name.empty())
-            memory.name.pop_back();
-        else
+        if (memory.name.empty())
             EnterDirectory(p, memory, fs::path(memory.directory).parent_path());
+        else if (p.nameFilledIn)
+            memory.name.clear();
+        else
+            memory.name.pop_back();
         p.nameFilledIn = false;
         break;
     default: break;
@@ -275,9 +276,8 @@ PickerOutcome HandlePickerEvent(FilePicker& p, FilePickerMemory& memory, const W
         for (char c : event.text) {
             if (c < 0x20 || c > 0x7E)
                 continue;
-            if (p.nameFilledIn)
+            if (std::exchange(p.nameFilledIn, false))
                 memory.name.clear();
-            p.nameFilledIn = false;
             if (memory.name.size() < kMaxNameLength)
                 memory.name.push_back(c);
         }
