@@ -25,7 +25,10 @@ template <EnvKind kind>
     const size_t base = size_t(s.y) * size_t(tg.width);
     uint32_t* color = tg.color + base;
     float* depth = tg.depth + base;
-    const int32_t shift = tg.tex.shift, mask = tg.tex.mask, row = tg.tex.rowBytes / 4;
+    // Indices as unsigned: masked, they are never negative, and 32-bit unsigned indices
+    // need no sign extension before each load.
+    const uint32_t shift = uint32_t(tg.tex.shift), mask = uint32_t(tg.tex.mask),
+                   row = uint32_t(tg.tex.rowBytes / 4);
     const uint32_t* env = tg.envMap;
     const uint32_t* texture = tg.texture;
     const uint8_t* h = tg.bumpMap;
@@ -36,23 +39,25 @@ template <EnvKind kind>
         depth[x] = z;
         // Both lanes rounded at once, as RoundToInt rounds each (to nearest, ties to even).
         const __m128i ea = _mm_cvtps_epi32(__m128(a));
-        const int32_t teu = _mm_cvtsi128_si32(ea), tev = _mm_extract_epi32(ea, 1);
+        const uint32_t teu = uint32_t(_mm_cvtsi128_si32(ea)),
+                       tev = uint32_t(_mm_extract_epi32(ea, 1));
         if constexpr (kind == EnvKind::kEnv) {
-            color[x] = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
+            color[x] = env[((tev << shift) + teu) & mask];
             continue;
         }
         const __m128i et = _mm_cvtps_epi32(__m128(t));
-        const int32_t tu = _mm_cvtsi128_si32(et), tv = _mm_extract_epi32(et, 1);
-        const int32_t ti = (int32_t(uint32_t(tv) << shift) + tu) & mask;
+        const uint32_t tu = uint32_t(_mm_cvtsi128_si32(et)),
+                       tv = uint32_t(_mm_extract_epi32(et, 1));
+        const uint32_t ti = ((tv << shift) + tu) & mask;
         if constexpr (kind == EnvKind::kDouble) {
-            const uint32_t e = env[(int32_t(uint32_t(tev) << shift) + teu) & mask];
+            const uint32_t e = env[((tev << shift) + teu) & mask];
             color[x] = ModulateBytes(e, texture[ti]);
         } else {
             // note: the horizontal height difference moves the row of the lookup and the
             // vertical one the column.
-            const int32_t gx = int32_t(h[(ti + 1) & mask]) - int32_t(h[(ti - 1) & mask]);
-            const int32_t gy = int32_t(h[(ti + row) & mask]) - int32_t(h[(ti - row) & mask]);
-            const uint32_t e = env[(int32_t(uint32_t(tev + gx) << shift) + (teu + gy)) & mask];
+            const uint32_t gx = uint32_t(h[(ti + 1) & mask]) - uint32_t(h[(ti - 1) & mask]);
+            const uint32_t gy = uint32_t(h[(ti + row) & mask]) - uint32_t(h[(ti - row) & mask]);
+            const uint32_t e = env[(((tev + gx) << shift) + (teu + gy)) & mask];
             if constexpr (kind == EnvKind::kBump)
                 color[x] = e;
             else
