@@ -18,6 +18,14 @@ inline float ClampFloat(float x, float lo, float hi)
     return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_set_ss(lo)), _mm_set_ss(hi)));
 }
 
+// The walker vertex at (x, y). Clamped as floats first, so that a far-off or NaN value
+// cannot overflow.
+inline ScreenPoint ToScreenPoint(float x, float y)
+{
+    return {RoundToInt(ClampFloat(x, -32768.0f, 32767.0f)),
+            RoundToInt(ClampFloat(y, -32768.0f, 32767.0f))};
+}
+
 // The four lanes rounded and saturated to 0..255, packed into one pixel (lane 0 the lowest
 // byte: blue).
 inline uint32_t PackColor(Float4 c)

@@ -7,13 +7,6 @@
 #include "render/pixel_ops.h"
 #include "render/triangle_walk.h"
 
-ScreenPoint ToScreenPoint(float x, float y)
-{
-    // Clamped as floats first, so that a far-off or NaN value cannot overflow.
-    return {RoundToInt(ClampFloat(x, -32768.0f, 32767.0f)),
-            RoundToInt(ClampFloat(y, -32768.0f, 32767.0f))};
-}
-
 void RasterizeTriangle(const TriangleInput& tri, SpanRoutine span, const SpanTargets& targets,
                        uint32_t tint)
 {

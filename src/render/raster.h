@@ -31,7 +31,7 @@ inline constexpr TexParams kSmallTextureParams{5, 128, 0x3FF};  // the 32 x 32 s
 struct ScreenPoint {
     int32_t x, y;
 };
-ScreenPoint ToScreenPoint(float x, float y);
+// (ToScreenPoint, which makes one, is in pixel_ops.h: inlined into the per-vertex loops.)
 
 // Everything a span routine may read or write besides its row: the view buffers (width
 // pixels per row), the worker's region, the texture and the maps of the environment modes.
