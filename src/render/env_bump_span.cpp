@@ -9,8 +9,11 @@ namespace {
 
 enum class EnvKind { kEnv, kBump, kDouble, kBumpTexture };
 
+// `tex` is given apart from the targets so that the triangles of the 512 x 512 texture can
+// pass it as constants: the shift and mask then take no registers in the pixel loop.
 template <EnvKind kind>
-[[gnu::always_inline]] inline void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void EnvBumpSpan(const SpanInput& s, const SpanTargets& tg,
+                                               TexParams tex)
 {
     const float inv = raster_detail::Reciprocal(s.xr - s.xl);
     const Float4 da = (s.aR - s.aL) * inv, dt = (s.tR - s.tL) * inv;
@@ -27,8 +30,8 @@ template <EnvKind kind>
     float* depth = tg.depth + base;
     // Indices as unsigned: masked, they are never negative, and 32-bit unsigned indices
     // need no sign extension before each load.
-    const uint32_t shift = uint32_t(tg.tex.shift), mask = uint32_t(tg.tex.mask),
-                   row = uint32_t(tg.tex.rowBytes / 4);
+    const uint32_t shift = uint32_t(tex.shift), mask = uint32_t(tex.mask),
+                   row = uint32_t(tex.rowBytes / 4);
     const uint32_t* env = tg.envMap;
     const uint32_t* texture = tg.texture;
     const uint8_t* h = tg.bumpMap;
@@ -66,46 +69,52 @@ template <EnvKind kind>
     }
 }
 
+template <EnvKind kind>
+void EnvBumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
+{
+    const TexParams tex = tg.tex;
+    if (tex.shift == kTextureParams.shift && tex.rowBytes == kTextureParams.rowBytes &&
+        tex.mask == kTextureParams.mask) {
+        raster_detail::WalkTriangle(
+            tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+                EnvBumpSpan<kind>(s, tg, kTextureParams);
+            });
+    } else {
+        raster_detail::WalkTriangle(
+            tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+                EnvBumpSpan<kind>(s, tg, tex);
+            });
+    }
+}
+
 }  // namespace
 
-void EnvSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kEnv>(s, tg); }
-void BumpSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kBump>(s, tg); }
+void EnvSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kEnv>(s, tg, tg.tex); }
+void BumpSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kBump>(s, tg, tg.tex); }
 void DoubleTextureSpan(const SpanInput& s, const SpanTargets& tg)
 {
-    EnvBumpSpan<EnvKind::kDouble>(s, tg);
+    EnvBumpSpan<EnvKind::kDouble>(s, tg, tg.tex);
 }
 void BumpTextureSpan(const SpanInput& s, const SpanTargets& tg)
 {
-    EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
+    EnvBumpSpan<EnvKind::kBumpTexture>(s, tg, tg.tex);
 }
 
 void EnvTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(
-        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
-            EnvBumpSpan<EnvKind::kEnv>(s, tg);
-        });
+    EnvBumpTriangle<EnvKind::kEnv>(tri, tg, tint);
 }
 void BumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(
-        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
-            EnvBumpSpan<EnvKind::kBump>(s, tg);
-        });
+    EnvBumpTriangle<EnvKind::kBump>(tri, tg, tint);
 }
 void DoubleTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(
-        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
-            EnvBumpSpan<EnvKind::kDouble>(s, tg);
-        });
+    EnvBumpTriangle<EnvKind::kDouble>(tri, tg, tint);
 }
 void BumpTextureTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(
-        tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
-            EnvBumpSpan<EnvKind::kBumpTexture>(s, tg);
-        });
+    EnvBumpTriangle<EnvKind::kBumpTexture>(tri, tg, tint);
 }
 
 Float4 BumpPerturbation(const uint8_t* h, float u, float v)
