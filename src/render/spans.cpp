@@ -275,28 +275,51 @@ template <class Pixels, class Pixel>
     GroupedLoop(s, tg, PackGroupColors, [](Float4 a, Float4) { return PackColor(a); });
 }
 
-[[gnu::always_inline]] inline void TexturedRow(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void TexturedRow(const SpanInput& s, const SpanTargets& tg,
+                                               TexParams tex)
 {
     const uint32_t* texture = tg.texture;
-    const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4, Float4 t) { return FilterTexel8At(t, texture, tex); });
 }
 
-[[gnu::always_inline]] inline void ColorTexturedRow(const SpanInput& s, const SpanTargets& tg)
+[[gnu::always_inline]] inline void ColorTexturedRow(const SpanInput& s, const SpanTargets& tg,
+                                                    TexParams tex)
 {
     const uint32_t* texture = tg.texture;
-    const TexParams tex = tg.tex;
     ShadedLoop(s, tg, [=](Float4 a, Float4 t) {
         // ModulateBytes(FilterTexel8At(t), PackColor(a)), without packing either to bytes.
         return ModulateWords(FilterTexelWords8At(t, texture, tex), ColorWords(a));
     });
 }
 
+// The faces of a textured span walked; those of the 512 x 512 texture with its shift and mask
+// as constants, which then take no registers in the pixel loop.
+template <class Row>
+[[gnu::always_inline]] inline void WalkTextured(const TriangleInput& tri, const SpanTargets& tg,
+                                                uint32_t tint, Row&& row)
+{
+    const TexParams tex = tg.tex;
+    if (tex.shift == kTextureParams.shift && tex.rowBytes == kTextureParams.rowBytes &&
+        tex.mask == kTextureParams.mask) {
+        raster_detail::WalkTriangle(
+            tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
+                row(s, kTextureParams);
+            });
+    } else {
+        raster_detail::WalkTriangle(
+            tri, tg.region, tint,
+            [&](const SpanInput& s) __attribute__((always_inline)) { row(s, tex); });
+    }
+}
+
 }  // namespace
 
 void ColorSpan(const SpanInput& s, const SpanTargets& tg) { ColorRow(s, tg); }
-void TexturedSpan(const SpanInput& s, const SpanTargets& tg) { TexturedRow(s, tg); }
-void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg) { ColorTexturedRow(s, tg); }
+void TexturedSpan(const SpanInput& s, const SpanTargets& tg) { TexturedRow(s, tg, tg.tex); }
+void ColorTexturedSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    ColorTexturedRow(s, tg, tg.tex);
+}
 
 void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
@@ -307,16 +330,16 @@ void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tin
 
 void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(
-        tri, tg.region,
-        tint, [&](const SpanInput& s) __attribute__((always_inline)) { TexturedRow(s, tg); });
+    WalkTextured(tri, tg, tint,
+                 [&](const SpanInput& s, TexParams tex)
+                     __attribute__((always_inline)) { TexturedRow(s, tg, tex); });
 }
 
 void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    raster_detail::WalkTriangle(
-        tri, tg.region,
-        tint, [&](const SpanInput& s) __attribute__((always_inline)) { ColorTexturedRow(s, tg); });
+    WalkTextured(tri, tg, tint,
+                 [&](const SpanInput& s, TexParams tex)
+                     __attribute__((always_inline)) { ColorTexturedRow(s, tg, tex); });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)
