@@ -1194,9 +1194,11 @@ FrameResult RenderScene(ViewBuffers& buffers, Mesh& mesh, ViewState& view, const
             BuildLightDepthImages(*settings.lightDepthImages, mesh, lights, view.centreX,
                                   view.centreY);
         }
-        Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
-        if (settings.displayShadow)
+        // Only the planar shadow reads the mask (192 KB at 1520 x 1008).
+        if (settings.displayShadow) {
+            Fill32(buffers.shadowMask.data(), buffers.shadowMask.size(), 0u);
             LayShadowGround(frame);
+        }
         PlaceInView(view, mesh, settings.tools);
         // With a Bezier object selected the colour start above is skipped; the view is
         // cleared here instead, whether or not the patch tool builds the object this frame.
