@@ -73,8 +73,7 @@ template <EnvKind kind>
 void EnvBumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
     const TexParams tex = tg.tex;
-    if (tex.shift == kTextureParams.shift && tex.rowBytes == kTextureParams.rowBytes &&
-        tex.mask == kTextureParams.mask) {
+    if (tex == kTextureParams) {
         raster_detail::WalkTriangle(
             tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
                 EnvBumpSpan<kind>(s, tg, kTextureParams);

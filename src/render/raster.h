@@ -22,6 +22,7 @@ struct ScreenRegion {
 // How a texel index is formed: ((v << shift) + u) AND mask; rowBytes / 4 texels per row.
 struct TexParams {
     int32_t shift, rowBytes, mask;
+    bool operator==(const TexParams&) const = default;
 };
 inline constexpr TexParams kTextureParams{9, 2048, 0x3FFFF};    // the 512 x 512 texture
 inline constexpr TexParams kSmallTextureParams{5, 128, 0x3FF};  // the 32 x 32 small texture

@@ -299,8 +299,7 @@ template <class Row>
                                                 uint32_t tint, Row&& row)
 {
     const TexParams tex = tg.tex;
-    if (tex.shift == kTextureParams.shift && tex.rowBytes == kTextureParams.rowBytes &&
-        tex.mask == kTextureParams.mask) {
+    if (tex == kTextureParams) {
         raster_detail::WalkTriangle(
             tri, tg.region, tint, [&](const SpanInput& s) __attribute__((always_inline)) {
                 row(s, kTextureParams);
