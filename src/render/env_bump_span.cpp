@@ -69,6 +69,9 @@ template <EnvKind kind>
     }
 }
 
+// The same choice as WalkTextured in render/spans.cpp, written out here: walking both
+// through one shared template made mode 8 on the heart 4 to 6 % slower (the pixel loop's
+// registers came out worse).
 template <EnvKind kind>
 void EnvBumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
@@ -88,8 +91,14 @@ void EnvBumpTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t t
 
 }  // namespace
 
-void EnvSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kEnv>(s, tg, tg.tex); }
-void BumpSpan(const SpanInput& s, const SpanTargets& tg) { EnvBumpSpan<EnvKind::kBump>(s, tg, tg.tex); }
+void EnvSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    EnvBumpSpan<EnvKind::kEnv>(s, tg, tg.tex);
+}
+void BumpSpan(const SpanInput& s, const SpanTargets& tg)
+{
+    EnvBumpSpan<EnvKind::kBump>(s, tg, tg.tex);
+}
 void DoubleTextureSpan(const SpanInput& s, const SpanTargets& tg)
 {
     EnvBumpSpan<EnvKind::kDouble>(s, tg, tg.tex);

@@ -306,8 +306,8 @@ template <class Row>
             });
     } else {
         raster_detail::WalkTriangle(
-            tri, tg.region, tint,
-            [&](const SpanInput& s) __attribute__((always_inline)) { row(s, tex); });
+            tri, tg.region,
+            tint, [&](const SpanInput& s) __attribute__((always_inline)) { row(s, tex); });
     }
 }
 
@@ -329,16 +329,18 @@ void ColorTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tin
 
 void TexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    WalkTextured(tri, tg, tint,
-                 [&](const SpanInput& s, TexParams tex)
-                     __attribute__((always_inline)) { TexturedRow(s, tg, tex); });
+    WalkTextured(
+        tri, tg, tint, [&](const SpanInput& s, TexParams tex) __attribute__((always_inline)) {
+            TexturedRow(s, tg, tex);
+        });
 }
 
 void ColorTexturedTriangle(const TriangleInput& tri, const SpanTargets& tg, uint32_t tint)
 {
-    WalkTextured(tri, tg, tint,
-                 [&](const SpanInput& s, TexParams tex)
-                     __attribute__((always_inline)) { ColorTexturedRow(s, tg, tex); });
+    WalkTextured(
+        tri, tg, tint, [&](const SpanInput& s, TexParams tex) __attribute__((always_inline)) {
+            ColorTexturedRow(s, tg, tex);
+        });
 }
 
 void NormalSpan(const SpanInput& s, const SpanTargets& tg)
