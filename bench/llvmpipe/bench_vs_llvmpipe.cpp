@@ -7,11 +7,7 @@
 // The two sides take turns, a third of the frames at a time, so that the other tenants of a
 // shared machine weigh on both alike.
 //
-//   bench_vs_llvmpipe [--frames=N] [--modes=a,b,...] [--rounds=N] [--dump=DIR] [mesh files]
-//
-// --rounds runs the whole comparison N times in a row and ends with a summary of each line
-// with a goal: the median and the least of its ratios over the rounds, and in how many of
-// them it met its goal (the machine's moments move both sides, and not together).
+//   bench_vs_llvmpipe [--frames=N] [--modes=a,b,...] [--dump=DIR] [mesh files]
 //
 // Before each object's modes a line tells what the second core gave at the time: our
 // "Gouraud Shading" frame on one worker and on both (see PrintSecondCore).
@@ -20,9 +16,9 @@
 // Without files it draws the built-in heart, a closed 70,000-face surface and a
 // 1,000,000-face surface. Built only where Debian's libosmesa6-dev is installed.
 #define GL_GLEXT_PROTOTYPES
+#include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/osmesa.h>
 
 #include <sys/resource.h>
 
@@ -36,12 +32,12 @@
 #include <string>
 #include <vector>
 
-#include "../render_world.h"
 #include "base/block.h"
 #include "base/vecmath.h"
 #include "render/frame_renderer.h"
 #include "render/png_image.h"
 #include "render/shading_modes.h"
+#include "../render_world.h"
 
 namespace {
 
@@ -133,24 +129,25 @@ void main()
 )";
 
 // Per-pixel light of three lights (diffuse and a specular power of 16), as the Phong modes.
-#define PHONG_SHADER(DECLARE, RESULT)                                                              \
-    "#version 130\n"                                                                               \
-    "uniform vec3 lights[3];\n"                                                                    \
-    "in vec3 viewNormal;\n" DECLARE "out vec4 result;\n"                                           \
-    "void main()\n"                                                                                \
-    "{\n"                                                                                          \
-    "    vec3 n = normalize(viewNormal);\n"                                                        \
-    "    vec3 c = vec3(0.08);\n"                                                                   \
-    "    for (int i = 0; i < 3; ++i) {\n"                                                          \
-    "        float d = max(dot(n, lights[i]), 0.0);\n"                                             \
-    "        vec3 r = reflect(-lights[i], n);\n"                                                   \
-    "        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);\n"                        \
-    "    }\n"                                                                                      \
-    "    result = " RESULT ";\n"                                                                   \
+#define PHONG_SHADER(DECLARE, RESULT) \
+    "#version 130\n"                  \
+    "uniform vec3 lights[3];\n"       \
+    "in vec3 viewNormal;\n" DECLARE   \
+    "out vec4 result;\n"              \
+    "void main()\n"                   \
+    "{\n"                             \
+    "    vec3 n = normalize(viewNormal);\n" \
+    "    vec3 c = vec3(0.08);\n"      \
+    "    for (int i = 0; i < 3; ++i) {\n" \
+    "        float d = max(dot(n, lights[i]), 0.0);\n" \
+    "        vec3 r = reflect(-lights[i], n);\n" \
+    "        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);\n" \
+    "    }\n"                         \
+    "    result = " RESULT ";\n"      \
     "}\n"
 const char* const kPhongShader = PHONG_SHADER("", "vec4(c, 1.0)");
-const char* const kPhongTextureShader = PHONG_SHADER("uniform sampler2D picture;\nin vec2 uv;\n",
-                                                     "texture(picture, uv) * vec4(c, 1.0)");
+const char* const kPhongTextureShader =
+    PHONG_SHADER("uniform sampler2D picture;\nin vec2 uv;\n", "texture(picture, uv) * vec4(c, 1.0)");
 #undef PHONG_SHADER
 
 // One fragment shader per kind; `layer` and `below` serve the peeling.
@@ -201,7 +198,8 @@ void main() { result = texture(picture, uv) * texture(second, normalize(viewNorm
     case GlKind::kPhongTexture:
     case GlKind::kAdditiveLit:
     case GlKind::kAdditiveLitTexture:
-    case GlKind::kDepthPeeling: break;
+    case GlKind::kDepthPeeling:
+        break;
     }
     if (kind == GlKind::kDepthPeeling)
         return R"(#version 130
@@ -325,8 +323,8 @@ PeelTargets MakePeelTargets()
     glGenTextures(2, t.depth);
     for (GLuint d : t.depth) {
         glBindTexture(GL_TEXTURE_2D, d);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kWidth, kHeight, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kWidth, kHeight, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -363,9 +361,10 @@ void PlaceMatrix(const ViewState& view, float out[16])
     const float zRange = 4.0f * view.zoom;
     std::memset(out, 0, 16 * sizeof(float));
     for (int c = 0; c < 3; ++c) {
-        out[4 * c + 0] = 2.0f * s(c, 0) / float(kWidth);    // as TransformVector: row c of
+        out[4 * c + 0] = 2.0f * s(c, 0) / float(kWidth);  // as TransformVector: row c of
         out[4 * c + 1] = -2.0f * s(c, 1) / float(kHeight);  // the matrix is what the c-th
-        out[4 * c + 2] = s(c, 2) / zRange;                  // component adds
+        out[4 * c + 2] = s(c, 2) / zRange;                   // component adds
+
     }
     out[12] = 2.0f * float(view.centreX) / float(kWidth) - 1.0f;
     out[13] = 1.0f - 2.0f * float(view.centreY) / float(kHeight);
@@ -418,7 +417,9 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.buffers[4]);
         glDrawElements(GL_LINES, o.edgeIndices, GL_UNSIGNED_INT, nullptr);
         break;
-    case GlKind::kPoints: glDrawArrays(GL_POINTS, 0, o.vertexCount); break;
+    case GlKind::kPoints:
+        glDrawArrays(GL_POINTS, 0, o.vertexCount);
+        break;
     case GlKind::kAdditive:
     case GlKind::kAdditiveLit:
     case GlKind::kAdditiveLitTexture:
@@ -433,8 +434,7 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
         const GLint layerAt = glGetUniformLocation(p, "layer");
         for (int layer = 0; layer < 8; ++layer) {
             glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour,
-                                   0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
                                    t.depth[layer & 1], 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -576,6 +576,87 @@ struct RoundFigures {
     std::vector<double> ratios;
 };
 
+// One round: every object's modes on both sides, a line each. The ratio of each line with a
+// goal is added to `summary` (its lines made by the first round, in the order printed).
+void CompareRound(std::vector<std::unique_ptr<World>>& worlds, GlState& gl,
+                  const std::vector<int>& modes, int frames, const std::string& dump,
+                  const std::vector<unsigned char>& frame, std::vector<RoundFigures>& summary,
+                  bool first)
+{
+    std::printf("%-14s %9s %4s %-38s %-16s %9s %9s %7s %5s %11s %7s\n", "object", "faces", "mode",
+                "name", "llvmpipe kind", "ours ms", "llvm ms", "ratio", "goal", "fresh bytes", "faults");
+    size_t line = 0;
+    for (auto& w : worlds) {
+        gl.texture = Texture(w->maps.texture.data(), GL_NEAREST);
+        gl.bilinear = Texture(w->maps.texture.data(), GL_LINEAR);
+        gl.second = Texture(w->lights.sphereLightMap.data(), GL_NEAREST);
+        const GlObject o = Upload(w->mesh);
+        PrintSecondCore(*w, frames);
+        for (int mode : modes) {
+            const ModeKind kind = KindOf(mode);
+            RenderSettings settings;
+            settings.shadingMode = ShadingMode(mode);
+            const auto ours = [&] {
+                RenderScene(w->buffers, w->mesh, w->view, w->maps, w->lights, settings);
+            };
+            const auto theirs = [&] { DrawGlFrame(gl, o, kind.kind, w->view); };
+            const auto reference = [&] { DrawGlFrame(gl, o, kind.reference, w->view); };
+            // Warm: buffers sized, shaders compiled for this state.
+            ours();
+            if (kind.referenceWhat)
+                reference();
+            theirs();
+            std::vector<std::function<void()>> sides{ours, theirs};
+            if (kind.referenceWhat)
+                sides.push_back(reference);
+            const SideTimes times = TimeSides(frames, w->view, sides);
+            const double oursMs = times.medianMs[0], llvmMs = times.medianMs[1];
+            const double referenceMs = kind.referenceWhat ? times.medianMs[2] : 0.0;
+            const size_t fresh = times.freshBytes;
+            const long faults = times.faults;
+            // The last frames drawn: ours, and the matching kind, at the start angle.
+            ours();
+            theirs();
+            if (!dump.empty()) {
+                // OSMesa's rows run bottom up; the view's top down.
+                std::vector<uint32_t> flipped(size_t(kWidth) * kHeight);
+                for (int y = 0; y < kHeight; ++y)
+                    std::memcpy(&flipped[size_t(y) * kWidth],
+                                frame.data() + size_t(kHeight - 1 - y) * kWidth * 4,
+                                size_t(kWidth) * 4);
+                const std::string stem = dump + "/" + w->name + "_mode_" + std::to_string(mode);
+                std::string error;
+                if (!WritePngFile(stem + "_llvmpipe.png", flipped.data(), kWidth, kHeight, error) ||
+                    !WritePngFile(stem + "_ours.png", w->buffers.color.data(), kWidth, kHeight,
+                                  error))
+                    std::fprintf(stderr, "--dump: %s\n", error.c_str());
+            }
+            char goal[16] = "-";
+            if (kind.goal > 0) {
+                std::snprintf(goal, sizeof goal, "%.0fx", kind.goal);
+                if (first)
+                    summary.push_back({w->name, mode, kind.goal, {}});
+                summary[line++].ratios.push_back(llvmMs / oursMs);
+            }
+            std::printf("%-14s %9u %4d %-38.38s %-16s %9.2f %9.2f %6.2fx %5s %11zu %7ld\n",
+                        w->name.c_str(), w->mesh.faceCount, mode,
+                        std::string(ModeInfo(ShadingMode(mode)).name).c_str(), kind.what, oursMs,
+                        llvmMs, llvmMs / oursMs, goal, fresh, faults);
+            if (kind.referenceWhat)
+                std::printf("%-14s %9s %4s %-38s %-16s %9.2f %9.2f %6.2fx %5s\n", "", "", "",
+                            "  (for reference)", kind.referenceWhat, oursMs, referenceMs,
+                            referenceMs / oursMs, "-");
+            std::fflush(stdout);
+        }
+        GLuint textures[] = {gl.texture, gl.bilinear, gl.second};
+        glDeleteTextures(3, textures);
+        glDeleteBuffers(5, o.buffers);
+        glDeleteVertexArrays(1, &o.arrays);
+    }
+}
+
+// Each line with a goal over the rounds: the median and the least ratio, and in how many
+// rounds it met its goal.
 void PrintRoundSummary(const std::vector<RoundFigures>& lines, int rounds)
 {
     std::printf("\nover %d rounds:\n%-14s %4s %-38s %5s %7s %7s %11s\n", rounds, "object", "mode",
@@ -585,9 +666,8 @@ void PrintRoundSummary(const std::vector<RoundFigures>& lines, int rounds)
         std::sort(r.begin(), r.end());
         const size_t n = r.size();
         const double median = n % 2 ? r[n / 2] : 0.5 * (r[n / 2 - 1] + r[n / 2]);
-        const size_t met =
-            size_t(std::count_if(r.begin(), r.end(), [&](double x) { return x >= f.goal; }));
-        std::printf("%-14s %4d %-38.38s %4.0fx %6.2fx %6.2fx %5zu of %zu\n", f.object.c_str(),
+        const auto met = std::count_if(r.begin(), r.end(), [&](double x) { return x >= f.goal; });
+        std::printf("%-14s %4d %-38.38s %4.0fx %6.2fx %6.2fx %5td of %zu\n", f.object.c_str(),
                     f.mode, std::string(ModeInfo(ShadingMode(f.mode)).name).c_str(), f.goal, median,
                     r.front(), met, n);
     }
@@ -616,13 +696,8 @@ int main(int argc, char** argv)
     }
     setenv("LP_NUM_THREADS", "2", 0);  // before the context: llvmpipe reads it at start
 
-    const int attributes[] = {OSMESA_FORMAT,
-                              OSMESA_BGRA,
-                              OSMESA_DEPTH_BITS,
-                              24,
-                              OSMESA_PROFILE,
-                              OSMESA_COMPAT_PROFILE,
-                              0};
+    const int attributes[] = {OSMESA_FORMAT,  OSMESA_BGRA,           OSMESA_DEPTH_BITS, 24,
+                              OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
     OSMesaContext context = OSMesaCreateContextAttribs(attributes, nullptr);
     std::vector<unsigned char> frame(size_t(kWidth) * kHeight * 4);
     if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
@@ -631,8 +706,8 @@ int main(int argc, char** argv)
     }
     std::printf("llvmpipe: %s, %s, LP_NUM_THREADS=%s; %d x %d; median of %d frames\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                std::getenv("LP_NUM_THREADS"), kWidth, kHeight, frames);
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)), std::getenv("LP_NUM_THREADS"),
+                kWidth, kHeight, frames);
 
     std::vector<std::unique_ptr<World>> worlds;
     if (files.empty())
@@ -654,78 +729,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         if (rounds > 1)
             std::printf("round %d of %d\n", round + 1, rounds);
-        std::printf("%-14s %9s %4s %-38s %-16s %9s %9s %7s %5s %11s %7s\n", "object", "faces",
-                    "mode", "name", "llvmpipe kind", "ours ms", "llvm ms", "ratio", "goal",
-                    "fresh bytes", "faults");
-        size_t line = 0;
-        for (auto& w : worlds) {
-            gl.texture = Texture(w->maps.texture.data(), GL_NEAREST);
-            gl.bilinear = Texture(w->maps.texture.data(), GL_LINEAR);
-            gl.second = Texture(w->lights.sphereLightMap.data(), GL_NEAREST);
-            const GlObject o = Upload(w->mesh);
-            PrintSecondCore(*w, frames);
-            for (int mode : modes) {
-                const ModeKind kind = KindOf(mode);
-                RenderSettings settings;
-                settings.shadingMode = ShadingMode(mode);
-                const auto ours = [&] {
-                    RenderScene(w->buffers, w->mesh, w->view, w->maps, w->lights, settings);
-                };
-                const auto theirs = [&] { DrawGlFrame(gl, o, kind.kind, w->view); };
-                const auto reference = [&] { DrawGlFrame(gl, o, kind.reference, w->view); };
-                // Warm: buffers sized, shaders compiled for this state.
-                ours();
-                if (kind.referenceWhat)
-                    reference();
-                theirs();
-                std::vector<std::function<void()>> sides{ours, theirs};
-                if (kind.referenceWhat)
-                    sides.push_back(reference);
-                const SideTimes times = TimeSides(frames, w->view, sides);
-                const double oursMs = times.medianMs[0], llvmMs = times.medianMs[1];
-                const double referenceMs = kind.referenceWhat ? times.medianMs[2] : 0.0;
-                const size_t fresh = times.freshBytes;
-                const long faults = times.faults;
-                // The last frames drawn: ours, and the matching kind, at the start angle.
-                ours();
-                theirs();
-                if (!dump.empty()) {
-                    // OSMesa's rows run bottom up; the view's top down.
-                    std::vector<uint32_t> flipped(size_t(kWidth) * kHeight);
-                    for (int y = 0; y < kHeight; ++y)
-                        std::memcpy(&flipped[size_t(y) * kWidth],
-                                    frame.data() + size_t(kHeight - 1 - y) * kWidth * 4,
-                                    size_t(kWidth) * 4);
-                    const std::string stem = dump + "/" + w->name + "_mode_" + std::to_string(mode);
-                    std::string error;
-                    if (!WritePngFile(stem + "_llvmpipe.png", flipped.data(), kWidth, kHeight,
-                                      error) ||
-                        !WritePngFile(stem + "_ours.png", w->buffers.color.data(), kWidth, kHeight,
-                                      error))
-                        std::fprintf(stderr, "--dump: %s\n", error.c_str());
-                }
-                char goal[16] = "-";
-                if (kind.goal > 0) {
-                    std::snprintf(goal, sizeof goal, "%.0fx", kind.goal);
-                    if (round == 0)
-                        summary.push_back({w->name, mode, kind.goal, {}});
-                    summary[line++].ratios.push_back(llvmMs / oursMs);
-                }
-                std::printf("%-14s %9u %4d %-38.38s %-16s %9.2f %9.2f %6.2fx %5s %11zu %7ld\n",
-                            w->name.c_str(), w->mesh.faceCount, mode,
-                            std::string(ModeInfo(ShadingMode(mode)).name).c_str(), kind.what,
-                            oursMs, llvmMs, llvmMs / oursMs, goal, fresh, faults);
-                if (kind.referenceWhat)
-                    std::printf("%-14s %9s %4s %-38s %-16s %9.2f %9.2f %6.2fx %5s\n", "", "", "",
-                                "  (for reference)", kind.referenceWhat, oursMs, referenceMs,
-                                referenceMs / oursMs, "-");
-                std::fflush(stdout);
-            }
-            GLuint textures[] = {gl.texture, gl.bilinear, gl.second};
-            glDeleteTextures(3, textures);
-            glDeleteBuffers(5, o.buffers);
-            glDeleteVertexArrays(1, &o.arrays);
-        }
+        CompareRound(worlds, gl, modes, frames, dump, frame, summary, round == 0);
     }
     if (rounds > 1)
         PrintRoundSummary(summary, rounds);
