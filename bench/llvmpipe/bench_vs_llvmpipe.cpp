@@ -7,8 +7,11 @@
 // The two sides take turns, a third of the frames at a time, so that the other tenants of a
 // shared machine weigh on both alike.
 //
-//   bench_vs_llvmpipe [--frames=N] [--modes=a,b,...] [--dump=DIR] [mesh files]
+//   bench_vs_llvmpipe [--frames=N] [--modes=a,b,...] [--rounds=N] [--dump=DIR] [mesh files]
 //
+// --rounds runs the whole comparison N times in a row, then gives each line with a goal its
+// median and least ratio over the rounds and the number of rounds that met the goal: one run
+// on a shared machine says little about a small margin.
 // Before each object's modes a line tells what the second core gave at the time: our
 // "Gouraud Shading" frame on one worker and on both (see PrintSecondCore).
 // --dump writes the last frame of each side as DIR/OBJECT_mode_N_{ours,llvmpipe}.png, to see
