@@ -83,7 +83,8 @@ void DrawChunkMarkers(ViewBuffers& buffers, const Mesh& mesh)
         if (p.x <= 6 || p.x > buffers.width - 4 || p.y <= 6 || p.y > buffers.height - 4)
             continue;
         const uint32_t chunk = mesh.faceChunk[f];
-        DrawMarker(buffers, p.x - 4, p.y - 4, 7, 8, ChunkMarkerColour(chunk), chunk);
+        DrawMarker(buffers, p.x - 4, p.y - 4, 7, 8, ChunkMarkerColour(chunk),
+                   MakePick(PickKind::kChunk, chunk));
     }
 }
 

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <span>
 
+#include "render/pick.h"
+
 struct Mesh;
 struct ViewBuffers;
 
-// The pick value of pixels that mark nothing.
-inline constexpr uint32_t kNoPick = 0xFFFFFFFFu;
-
 // The overlay kit's marker: fills the block of `columns` x `rows` pixels whose top left
 // pixel is (left, top) with `colour` in the colour buffer and, unless pickValue is
-// kNoPick, with pickValue in the pick buffer (which PressOnView reads). Only the part of
+// kNoPick, with pickValue (render/pick.h: kind and number) in the pick buffer, which the
+// window procedure reads on a press. Only the part of
 // the block inside the view is drawn, so a marker near an edge never writes outside it.
 // Used by the chunk and vertex markers; the control points of the modelling tools draw
 // with it too.
@@ -29,8 +29,8 @@ void DrawValenceEdges(ViewBuffers& buffers, const Mesh& mesh, bool collided);
 
 // "show chunks": fills the pick buffer with kNoPick, then puts a marker of 7 columns by 8
 // rows at the centroid (x, y) of every face, top left at (x - 4, y - 4), when 6 < x <= W - 4
-// and 6 < y <= H - 4, in a colour made from the face's chunk number c and with c as its
-// pick value, so that a click on a marker picks its chunk. Nothing without chunk labels.
+// and 6 < y <= H - 4, in a colour made from the face's chunk number c and with the chunk
+// pick of c as its pick value, so that a click on a marker picks its chunk. Nothing without chunk labels.
 void DrawChunkMarkers(ViewBuffers& buffers, const Mesh& mesh);
 
 // The colour of the markers of chunk c: (k * 1000001) rotated left by the high nibble of

@@ -93,6 +93,36 @@ void DiscardAnalysesAndMarks(App& app)
     SetCommandState<cmd::kMarkIntersectedEdges>(app.commands, OffOn::kOff);
 }
 
+void EndPointerPress(App& app, EventKind release)
+{
+    Interaction& in = app.interaction;
+    if (release == EventKind::kRightUp) {
+        in.rightDrag = false;
+        in.rotationPress.x = 0;
+        return;
+    }
+    ViewState& view = app.view;
+    if (view.selectedElement != -1) {
+        const ElementDrag& d = view.drag;
+        const bool moved = d.endX != d.startX || d.endY != d.startY || d.depthTenths != 0;
+        if (in.leftHeld && moved && !IsCommandOn<cmd::kSplinesObjects>(app.commands)) {
+            view.submitRequested = true;  // the next frame writes the move into the object
+        } else {
+            // A click that only picked changes nothing: no vertex is written back.
+            view.selectedElement = -1;
+            view.drag = {};
+        }
+    }
+    in.leftHeld = false;
+    in.leftDrag = false;
+    in.leftDragStart = in.leftDragEnd = {};
+    in.leftDragPoint = kNoPick;
+    in.draggedHandle = 0;
+    in.cornerDrag = 0;
+    if (!IsCommandOn<cmd::kSplinesObjects>(app.commands))
+        in.rotationPress = {};
+}
+
 void ResetSketchAndEdit(App& app)
 {
     Interaction& in = app.interaction;

@@ -19,6 +19,7 @@
 #include "formats/save.h"
 #include "mesh/mesh.h"
 #include "mesh/octal_tree.h"
+#include "render/pick.h"
 #include "render/shadows.h"
 #include "render/view_state.h"
 #include "shell/layout.h"
@@ -41,11 +42,13 @@ struct Point {
 // The state of the mouse between events. The picked element, its drag and the handle
 // values live in the view state, which the renderer reads.
 struct Interaction {
+    bool leftHeld = false;  // the left button is down (pressed here, not yet released)
     bool leftDrag = false;  // a left-button drag on the view
     Point leftDragStart, leftDragEnd;
-    uint32_t leftDragPoint = 0;  // control point picked at the drag's start
-    Point rotationPress;         // where the custom-rotation drag started; x 0: none
-    Point rotationOffset;        // pointer minus rotationPress during that drag
+    uint32_t leftDragPoint = kNoPick;  // control or lattice point picked by this press
+                                       // (a pick value of render/pick.h), kNoPick none
+    Point rotationPress;               // where the custom-rotation drag started; x 0: none
+    Point rotationOffset;              // pointer minus rotationPress during that drag
     bool rightDrag = false;
     Point rightDragLast;
     uint8_t cornerDrag = 0;       // tessellation-area corner dragged: 1 (x1, y1), 2 (x0, y0)
@@ -111,7 +114,9 @@ struct App {
     FilePickerMemory textureDialog;
 
     std::string statusText;
-    std::string notice;  // a failure to show instead of the mode for a while
+    std::string notice;          // a failure to show instead of the mode for a while
+    std::string commandFailure;  // why the last command could not do what was asked
+                                 // (FailCommand); cleared by whoever checks it
     uint64_t noticeUntilMicros = 0;
     StatusProgress progress{*this};
     bool quit = false;
@@ -152,6 +157,12 @@ void DiscardAnalysesAndMarks(App& app);
 // height plus 30, each raised to at least 640 x 440; the view and its buffers are made
 // again, the zoom and the menu panel are kept.
 void ResizeWindow(App& app, int32_t width, int32_t height);
+
+// Ends the press of a button (`release`: kLeftUp or kRightUp) wherever its release arrives,
+// in the window procedure or while a long pass holds the events: no drag, turn or handle
+// goes on without a held button. A left press on a picked element that moved it asks the
+// next frame to write the move; a press that only picked leaves the object as it was.
+void EndPointerPress(App& app, EventKind release);
 
 // Resets the sketch and the element edit (after a load and when the part to edit changes).
 void ResetSketchAndEdit(App& app);

@@ -1,10 +1,14 @@
 #include "shell/collide_actions.h"
 
+#include <string>
+#include <string_view>
+
 #include "mesh/collided_edges.h"
 #include "mesh/mesh.h"
 #include "mesh/octal_tree.h"
 #include "mesh/rebuild.h"
 #include "shell/app.h"
+#include "shell/mesh_change.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -24,49 +28,50 @@ void MarkIntersectedEdges(void* c, int)
     DrawStatisticsPanel(app);
 }
 
-// After a repair moved or added vertices: the analyses describe another object, and the
-// derived arrays are brought up to date.
-void RebuildAfterRepair(App& app, DerivedArrays arrays)
+void SmoothWith(App& app, CollisionMode mode, std::string_view name, std::string_view title)
 {
-    DiscardAnalysesAndMarks(app);
-    RebuildMeshData(app.mesh, arrays, app.progress);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
-}
-
-void SmoothWith(App& app, CollisionMode mode)
-{
-    if (!HasObject(app)) {
-        ShowNotice(app, "No object to smooth.");
-        return;
-    }
+    if (!HasObject(app))
+        return FailCommand(app, std::string(title) + ": there is no object.");
     const CollisionResult r = CollidedEdgePass(app.mesh, mode, app.progress);
     Trace(app, "smoothed: %u collided edges, %u vertices moved", r.collidedEdges, r.movedVertices);
-    if (r.movedVertices != 0)
-        RebuildAfterRepair(app, DerivedArrays::kReallocate);
+    if (r.movedVertices == 0)
+        return ApplyMeshChange(
+            app, {name, MeshUpdate::kNone, std::string(title) + ": no edge passes through a face"});
+    ApplyMeshChange(
+        app, {name, MeshUpdate::kRebuild,
+              std::string(title) + ": " + std::to_string(r.movedVertices) + " vertices moved"});
 }
-void SmoothInsideEdges(void* c, int) { SmoothWith(AppOf(c), CollisionMode::kSmoothBehind); }
-void SmoothInsideEdges2(void* c, int) { SmoothWith(AppOf(c), CollisionMode::kSmoothOpenness); }
+void SmoothInsideEdges(void* c, int)
+{
+    SmoothWith(AppOf(c), CollisionMode::kSmoothBehind, "smooth inside edges",
+               "Smooth inside edges");
+}
+void SmoothInsideEdges2(void* c, int)
+{
+    SmoothWith(AppOf(c), CollisionMode::kSmoothOpenness, "smooth inside edges 2",
+               "Smooth inside edges 2");
+}
 
 void TesselateEdgeIntersection(void* c, int)
 {
     App& app = AppOf(c);
-    if (!HasObject(app)) {
-        ShowNotice(app, "No object to tessellate.");
-        return;
-    }
+    constexpr std::string_view name =
+        "tesselate - put new vertex in edge-triangle intersection point";
+    if (!HasObject(app))
+        return FailCommand(app, "Tesselate at intersections: there is no object.");
     const CollisionResult r =
         CollidedEdgePass(app.mesh, CollisionMode::kSplitPierced, app.progress);
     Trace(app, "split: %u collided edges, %u faces split", r.collidedEdges, r.splitFaces);
-    if (r.splitFaces != 0) {
-        // The pass installed new arrays for the new counts.
-        RebuildAfterRepair(app, DerivedArrays::kFresh);
-        return;
+    if (r.splitFaces == 0) {
+        // Nothing changed but the collided-edge marks, which the pass released.
+        SetCommandState<cmd::kMarkIntersectedEdges>(app.commands, OffOn::kOff);
+        return ApplyMeshChange(app, {name, MeshUpdate::kNone,
+                                     "Tesselate at intersections: no edge passes through a face"});
     }
-    // Nothing changed but the collided-edge marks, which the pass released.
-    SetCommandState<cmd::kMarkIntersectedEdges>(app.commands, OffOn::kOff);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
+    // The pass installed new arrays for the new counts.
+    ApplyMeshChange(
+        app, {name, MeshUpdate::kRebuildFresh,
+              "Tesselate at intersections: " + std::to_string(r.splitFaces) + " faces split"});
 }
 
 // The tree is counted when the display is switched on, not per frame.

@@ -1,5 +1,8 @@
 #include "shell/command_actions.h"
 
+#include <algorithm>
+#include <string>
+
 #include "mesh/chunks.h"
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
@@ -7,10 +10,12 @@
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
 #include "render/frame_renderer.h"
+#include "render/pick.h"
 #include "render/view_state.h"
 #include "shell/app.h"
-#include "shell/inside_actions.h"
 #include "shell/collide_actions.h"
+#include "shell/inside_actions.h"
+#include "shell/mesh_change.h"
 #include "shell/object_loading.h"
 #include "shell/render_settings.h"
 #include "shell/tess_actions.h"
@@ -119,8 +124,7 @@ void ProcessSaveAction(void* c, int)
     // The 3DS file holds the object as it is seen: computed now, not taken from the last
     // frame, which may be older than the object (or never drawn, with "draw wave" on).
     std::span<const Vec3> seen;
-    if (format == SaveFormat::k3ds &&
-        ComputeSeenVertices(app.view, app.mesh, RenderSettingsFromCommands(app.commands).tools))
+    if (format == SaveFormat::k3ds && ComputeSeenObject(app))
         seen = {app.mesh.screenVertices.data(), app.mesh.vertexCount};
     const SaveResult result = ProcessSave(app.saveLetter, format, {app.mesh, seen});
     ShowNotice(app, result.text);
@@ -215,28 +219,36 @@ void SketchNewObject(void* c, int)
     app.interaction.sketchCanvas.Release();
     if (!IsCommandOn<cmd::kSketchNewObject>(app.commands))
         return;
+    // The view is cleared for the new object's outline; the old object can be had back
+    // with undo.
     ReleaseMeshArrays(app.mesh, MeshArraySet::kAll);
     app.mesh.vertexCount = app.mesh.faceCount = 0;
     app.mesh.edgeCount = 0;
     app.mesh.chunkCount = 0;
+    app.mesh.joinedVertexCount = app.mesh.joinedFaceCount = 0;
+    app.mesh.currentChunk = -1;
     app.interaction.sketchCanvas.Reset((size_t(app.layout.viewWidth) * app.layout.viewHeight + 7) /
                                        8);
+    ApplyMeshChange(app, {"sketch new object", MeshUpdate::kDerived, {}});
 }
 
 // --- mesh repairs -----------------------------------------------------------------------
 
 bool HasObject(const App& app) { return app.mesh.faceCount != 0 && app.mesh.vertexCount != 0; }
 
+// Between commands every vertex is used (the rebuild's clean-up), so this finds something
+// only after an operation that left vertices behind without the rebuild.
 void RemoveUnusedVerticesAction(void* c, int)
 {
     App& app = AppOf(c);
     if (!HasObject(app))
-        return;
-    RemoveUnusedVertices(app.mesh, app.progress);
-    RemoveDeletedFaces(app.mesh);
-    RefreshMeshData(app.mesh, app.progress);
-    DiscardAnalysesAndMarks(app);
-    RedrawMenu(app);
+        return FailCommand(app, "Remove unused vertices: there is no object.");
+    const uint32_t removed = RemoveUnusedVertices(app.mesh, app.progress);
+    if (removed == 0)
+        return ApplyMeshChange(app, {"remove unused vertices", MeshUpdate::kNone,
+                                     "Remove unused vertices: every vertex is used"});
+    ApplyMeshChange(app, {"remove unused vertices", MeshUpdate::kRefresh,
+                          "Remove unused vertices: " + std::to_string(removed) + " removed"});
 }
 
 // The weld's tolerances from the two factor options.
@@ -257,34 +269,50 @@ MergeOptions MergeOptionsFromStates(const App& app)
     return o;
 }
 
-// The weld compares view positions and normals, which exist once a frame was drawn.
-bool HasViewData(const App& app)
+// Welds by the view positions and normals of the object as it is seen now; returns how many
+// vertices the weld made unused (0: nothing was welded, the object is unchanged).
+uint32_t WeldSeenObject(App& app, const MergeOptions& options)
 {
-    return HasObject(app) && app.mesh.screenVertices.size() >= app.mesh.vertexCount &&
-           app.mesh.viewVertexNormals.size() >= app.mesh.vertexCount;
+    if (!ComputeSeenObject(app))
+        return 0;
+    MergeVertices(app.mesh, options, app.progress);
+    // The weld points corners at their welders and leaves the welded vertices unused.
+    Block<uint8_t> used(app.mesh.vertexCount);
+    for (uint32_t f = 0; f < app.mesh.faceCount; ++f) {
+        const Face& face = app.mesh.faces[f];
+        for (const uint32_t v : {face.a, face.b, face.c})
+            if (v < app.mesh.vertexCount)
+                used[v] = 1;
+    }
+    return uint32_t(std::count(used.data(), used.data() + app.mesh.vertexCount, uint8_t(0)));
 }
 
 void MergeVerticesAction(void* c, int)
 {
     App& app = AppOf(c);
-    if (!HasViewData(app))
-        return;
-    MergeVertices(app.mesh, MergeOptionsFromStates(app), app.progress);
-    RefreshMeshData(app.mesh, app.progress);
-    DiscardAnalysesAndMarks(app);
-    RedrawMenu(app);
+    if (!HasObject(app))
+        return FailCommand(app, "Merge vertices: there is no object.");
+    const uint32_t welded = WeldSeenObject(app, MergeOptionsFromStates(app));
+    if (welded == 0)
+        return ApplyMeshChange(
+            app, {"merge vertices", MeshUpdate::kNone, "Merge vertices: no vertices to merge"});
+    ApplyMeshChange(app, {"merge vertices", MeshUpdate::kRefresh,
+                          "Merge vertices: " + std::to_string(welded) + " vertices merged"});
 }
 
 void RemoveDummyTriangles(void* c, int)
 {
     App& app = AppOf(c);
     if (!HasObject(app))
-        return;
+        return FailCommand(app, "Remove dummy triangles: there is no object.");
+    const uint32_t before = app.mesh.faceCount;
     RemoveDeletedFaces(app.mesh);
-    RemoveUnusedVertices(app.mesh, app.progress);
-    RefreshMeshData(app.mesh, app.progress);
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
+    const uint32_t removed = before - app.mesh.faceCount;
+    if (removed == 0)
+        return ApplyMeshChange(app, {"remove dummy triangles", MeshUpdate::kNone,
+                                     "Remove dummy triangles: none found"});
+    ApplyMeshChange(app, {"remove dummy triangles", MeshUpdate::kRefresh,
+                          "Remove dummy triangles: " + std::to_string(removed) + " removed"});
 }
 
 void SortChunks(void* c, int)
@@ -292,16 +320,75 @@ void SortChunks(void* c, int)
     App& app = AppOf(c);
     Mesh& mesh = app.mesh;
     if (!HasObject(app) || mesh.faceChunk.empty())
-        return;
+        return FailCommand(app, "Sort chunks: there is no object.");
     RemoveDeletedFaces(mesh);
     RemoveUnusedVertices(mesh, app.progress);
     SortFacesByChunk(mesh);
     OptimizeChunks(mesh, app.progress);
-    BuildEdges(mesh, app.progress);
-    RemapTexture(app);
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
+    ApplyMeshChange(app, {"sort chunks", MeshUpdate::kReordered,
+                          "Sort chunks: faces and vertices ordered by chunk"});
+}
+
+// A label or value text as one line, as the status line and the undo steps name it.
+std::string JoinedLines(std::string_view text)
+{
+    std::string line(text);
+    std::replace(line.begin(), line.end(), kLineBreak, ' ');
+    return line;
+}
+
+std::string Capitalised(std::string text)
+{
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+// The current chunk followed through a chunk operation: a vertex of its first face. The
+// operations keep the numbers of the vertices they keep; the rebuild's clean-up then lowers
+// each by the unused vertices below it, and the chunks are numbered anew.
+uint32_t TracedVertex(const Mesh& mesh, uint32_t chunk)
+{
+    for (uint32_t f = 0; f < mesh.faceCount; ++f)
+        if (FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount))
+            return mesh.faces[f].a;
+    return kDeletedIndex;
+}
+
+// A face the clean-up keeps: three distinct corners in range.
+bool LiveFace(const Face& f, uint32_t vertexCount)
+{
+    return CornersInRange(f, vertexCount) && f.a != f.b && f.b != f.c && f.a != f.c;
+}
+
+// The number vertex v will have after the clean-up, or kDeletedIndex when no face left
+// uses it.
+uint32_t NumberAfterCleanUp(const Mesh& mesh, uint32_t v)
+{
+    if (v >= mesh.vertexCount)
+        return kDeletedIndex;
+    Block<uint8_t> used(mesh.vertexCount);
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const Face& face = mesh.faces[f];
+        if (LiveFace(face, mesh.vertexCount))
+            used[face.a] = used[face.b] = used[face.c] = 1;
+    }
+    if (!used[v])
+        return kDeletedIndex;
+    return uint32_t(std::count(used.data(), used.data() + v, uint8_t(1)));
+}
+
+// The chunk of a face that uses vertex v; -1 when none does (the chunk is gone).
+int32_t ChunkOfVertex(const Mesh& mesh, uint32_t v)
+{
+    if (v >= mesh.vertexCount || mesh.faceChunk.size() < mesh.faceCount)
+        return -1;
+    for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+        const Face& face = mesh.faces[f];
+        if (face.a == v || face.b == v || face.c == v)
+            return int32_t(mesh.faceChunk[f]);
+    }
+    return -1;
 }
 
 }  // namespace
@@ -366,63 +453,76 @@ void ChooseAndDispatch(App& app, int command)
     DispatchCommand(app.commands, app.actions);
 }
 
-void RunChunkOperation(App& app, uint32_t pickedElement)
+void RunChunkOperation(App& app, uint32_t pick)
 {
     Mesh& mesh = app.mesh;
     const ChunkOperation operation = CommandState<cmd::kChunkOperations>(app.commands);
-    if (operation == ChunkOperation::kOff || !HasObject(app))
+    if (operation == ChunkOperation::kOff)
         return;
-    const uint32_t chunk = pickedElement;
-    bool changed = false;
+    const std::string name =
+        JoinedLines(CommandValueText(cmd::kChunkOperations, uint8_t(operation)));
+    const std::string title = Capitalised(name);
+    if (!HasObject(app))
+        return FailCommand(app, title + ": there is no object.");
+    if (operation == ChunkOperation::kRemoveTriangle) {
+        uint32_t face = 0;
+        if (CommandState<cmd::kEditMesh>(app.commands) != EditElement::kFace ||
+            !PickOf(pick, PickKind::kFace, face) || face >= mesh.faceCount)
+            return FailCommand(app, title + ": no face is picked.");
+        // Two corners 0: the face degenerates and the rebuild's clean-up drops it.
+        mesh.faces[face].a = mesh.faces[face].b = 0;
+        return ApplyMeshChange(app, {name, MeshUpdate::kRebuild, title + ": 1 face removed"});
+    }
+    // Chunk numbers come only from the chunk markers, drawn while "show chunks" is on.
+    uint32_t chunk = 0;
+    if (!IsCommandOn<cmd::kShowChunks>(app.commands) || !PickOf(pick, PickKind::kChunk, chunk) ||
+        chunk > mesh.chunkCount || mesh.faceChunk.size() < mesh.faceCount ||
+        mesh.chunkTable.empty())
+        return FailCommand(app, title + ": no chunk is picked.");
+    const uint32_t traced = TracedVertex(mesh, chunk);
+    const uint32_t facesBefore = mesh.faceCount;
+    MeshChange change{name, MeshUpdate::kRebuild, {}};
     switch (operation) {
-    case ChunkOperation::kInvertNormals:
-        if (chunk <= mesh.chunkCount && !mesh.chunkTable.empty()) {
-            FlipChunk(mesh, chunk);
-            changed = true;
-        }
+    case ChunkOperation::kInvertNormals: FlipChunk(mesh, chunk); break;
+    case ChunkOperation::kDelete: DeleteChunk(mesh, chunk); break;
+    case ChunkOperation::kMergeVertices: {
+        MergeOptions o = MergeOptionsFromStates(app);
+        o.restrictToChunk = true;
+        o.chunk = chunk;
+        const uint32_t welded = WeldSeenObject(app, o);
+        change.update = welded != 0 ? MeshUpdate::kRebuild : MeshUpdate::kNone;
+        change.summary = title + ": " + std::to_string(welded) + " vertices merged";
         break;
-    case ChunkOperation::kDelete:
-        if (chunk <= mesh.chunkCount && !mesh.chunkTable.empty()) {
-            DeleteChunk(mesh, chunk);
-            changed = true;
-        }
-        break;
-    case ChunkOperation::kMergeVertices:
-        if (HasViewData(app) && chunk <= mesh.chunkCount) {
-            MergeOptions o = MergeOptionsFromStates(app);
-            o.restrictToChunk = true;
-            o.chunk = chunk;
-            MergeVertices(mesh, o, app.progress);
-            changed = true;
-        }
-        break;
+    }
     case ChunkOperation::kMirror:
-        if (chunk <= mesh.chunkCount && mesh.screenVertices.size() >= mesh.vertexCount) {
-            MirrorChunk(mesh, chunk, app.view.viewMatrix);
-            changed = true;
-        }
+        // The mirror plane follows the view as it is now, not as the last frame left it.
+        if (!ComputeSeenObject(app))
+            return FailCommand(app, title + ": the object cannot be seen.");
+        MirrorChunk(mesh, chunk, app.view.viewMatrix);
         break;
     case ChunkOperation::kTesselate:
     case ChunkOperation::kChangeGeometry:
-    case ChunkOperation::kRemoveTriangle:
-        RunTessChunkOperation(app, operation, pickedElement);  // rebuilds itself
+        change = RunTessChunkOperation(app, operation, chunk);
+        change.name = name;
         break;
     case ChunkOperation::kMarkInsideVertices:
-        MarkInsideVerticesInChunk(app, chunk);
-        break;
-    case ChunkOperation::kDeleteFrontFaces:
-        changed = DeleteFrontFacesInChunk(app, chunk);
-        break;
-    default:
-        break;
-    }
-    if (!changed)
+        MarkInsideVerticesInChunk(app, chunk);  // marks, changes no face
         return;
-    RemoveDeletedFaces(mesh);
-    RemoveUnusedVertices(mesh, app.progress);
-    RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
-    DiscardAnalysesAndMarks(app);  // the chunks and edges were numbered anew
+    case ChunkOperation::kDeleteFrontFaces:
+        if (!DeleteFrontFacesInChunk(app, chunk))
+            return;  // said why, or found nothing to delete
+        break;
+    default: return;
+    }
+    const bool compacts =
+        change.update == MeshUpdate::kRebuild || change.update == MeshUpdate::kRefresh;
+    const uint32_t vertexAfter = compacts ? NumberAfterCleanUp(mesh, traced) : traced;
+    ApplyMeshChange(app, change);
+    if (change.update == MeshUpdate::kNone)
+        return;
+    // The rebuild numbered the chunks anew: the statistics show where the chunk went.
+    mesh.currentChunk = ChunkOfVertex(mesh, vertexAfter);
     DrawStatisticsPanel(app);
-    RedrawMenu(app);
-    Trace(app, "chunk operation %d on chunk %u: %u faces", int(operation), chunk, mesh.faceCount);
+    Trace(app, "chunk operation %d on chunk %u: %u faces (%u before)", int(operation), chunk,
+          mesh.faceCount, facesBefore);
 }

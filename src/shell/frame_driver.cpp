@@ -7,6 +7,7 @@
 #include "render/frame_renderer.h"
 #include "shell/app.h"
 #include "shell/frame_hooks.h"
+#include "shell/mesh_change.h"
 #include "shell/render_settings.h"
 #include "shell/window_procedure.h"
 #include "ui/command_states.h"
@@ -29,9 +30,13 @@ void RenderView(App& app)
         settings.octalTree = &app.octalCounts;
     const FrameResult result =
         RenderScene(app.buffers.view, app.mesh, app.view, app.maps, app.lights, settings);
-    if (result.deformationSubmitted) {
+    if (result.deformationSubmitted)
         SetCommandState<cmd::kSubmitDeformation>(app.commands, OffOn::kOff);
-        RedrawMenu(app);
+    if (result.submitted) {
+        // The frame wrote the view edits into the object's vertices: a change like any other.
+        ApplyMeshChange(app, {result.deformationSubmitted ? "submit deformation" : "move element",
+                              MeshUpdate::kPositions,
+                              {}});
     }
     if (result.layersRefused)
         ShowNotice(app, "Too many surface layers for depth peeling.");

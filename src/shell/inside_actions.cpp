@@ -1,6 +1,7 @@
 #include "shell/inside_actions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "render/view_state.h"
 #include "render/visibility.h"
 #include "shell/app.h"
+#include "shell/mesh_change.h"
 #include "shell/render_settings.h"
 #include "ui/command_states.h"
 #include "ui/dispatch.h"
@@ -27,8 +29,9 @@ App& AppOf(void* context) { return *static_cast<App*>(context); }
 bool HasObject(const App& app) { return app.mesh.faceCount != 0 && app.mesh.vertexCount != 0; }
 
 // Shows how far a pass is and takes the window's events between its batches: Escape stops
-// the pass; closing the window stops it and ends the program; a new size is taken at once.
-// Other events are dropped: the object is not there to be edited while the pass runs.
+// the pass; closing the window stops it and ends the program; a new size is taken at once;
+// a button's release ends its press, so no drag goes on after the pass without a held
+// button. Other events are dropped: the object is not there to be edited while the pass runs.
 class EscapeMonitor final : public PassMonitor {
 public:
     EscapeMonitor(App& app, std::string_view text) : app_(app), text_(text) {}
@@ -48,6 +51,8 @@ public:
             }
             if (e.kind == EventKind::kResize)
                 ResizeWindow(app_, e.x, e.y);
+            if (e.kind == EventKind::kLeftUp || e.kind == EventKind::kRightUp)
+                EndPointerPress(app_, e.kind);
         }
         return true;
     }
@@ -62,21 +67,12 @@ void ShowStopped(App& app, std::string_view what)
     ShowNotice(app, std::string(what) + " stopped: the object is unchanged.");
 }
 
-// After faces went: the object rebuilt, the analyses of the old one dropped.
-void RebuildAfterRemoval(App& app)
-{
-    RebuildMeshData(app.mesh, DerivedArrays::kReallocate, app.progress);
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
-}
-
 // "remove inside faces" and "crop front": keep the faces seen from the orientations.
 void KeepSeenFaces(App& app, std::span<const Orientation> orientations, std::string_view text,
                    std::string_view name)
 {
     if (!HasObject(app))
-        return;
+        return FailCommand(app, std::string(name) + ": there is no object.");
     app.progress.Show(text);
     EscapeMonitor monitor(app, text);
     Block<uint8_t> visible;
@@ -86,14 +82,18 @@ void KeepSeenFaces(App& app, std::span<const Orientation> orientations, std::str
     }
     const uint32_t before = app.mesh.faceCount;
     const uint32_t dropped = KeepFlaggedFaces(app.mesh, visible.data());
+    std::string step(name);
+    step[0] = char(std::tolower(uint8_t(step[0])));
     if (dropped == 0) {
         const bool noneSeen =
             std::none_of(visible.data(), visible.data() + before, [](uint8_t v) { return v != 0; });
-        ShowNotice(app, std::string(name) + (noneSeen ? ": no face is seen, the object is kept."
-                                                      : ": every face is seen."));
-        return;
+        return ApplyMeshChange(
+            app, {step, MeshUpdate::kNone,
+                  std::string(name) + (noneSeen ? ": no face is seen, the object is kept."
+                                                : ": every face is seen.")});
     }
-    RebuildAfterRemoval(app);
+    ApplyMeshChange(app, {step, MeshUpdate::kRebuild,
+                          std::string(name) + ": " + std::to_string(dropped) + " faces removed"});
 }
 
 void RemoveInsideFacesAction(void* c, int)
@@ -110,17 +110,19 @@ void CropFrontAction(void* c, int)
 void CropFacesAction(void* c, int)
 {
     App& app = AppOf(c);
-    if (!HasObject(app))
-        return;
     // The area is drawn over the object as it is seen now: positions computed now, not
     // taken from a frame that may be older than the object.
-    if (!ComputeSeenVertices(app.view, app.mesh, RenderSettingsFromCommands(app.commands).tools))
-        return;
-    if (CropFaces(app.mesh, app.layout.tessellationArea) == 0)
-        return;
-    if (app.mesh.faceCount == 0)
-        ShowNotice(app, "Crop faces: no face lies inside the area.");
-    RebuildAfterRemoval(app);
+    if (!HasObject(app) || !ComputeSeenObject(app))
+        return FailCommand(app, "Crop faces: there is no object.");
+    const uint32_t dropped = CropFaces(app.mesh, app.layout.tessellationArea);
+    if (dropped == 0)
+        return ApplyMeshChange(
+            app, {"crop faces", MeshUpdate::kNone, "Crop faces: every face lies inside the area"});
+    // note: deleting every face is what was asked; the step can be undone.
+    ApplyMeshChange(app, {"crop faces", MeshUpdate::kRebuild,
+                          app.mesh.faceCount == 0
+                              ? std::string("Crop faces: no face lies inside the area.")
+                              : "Crop faces: " + std::to_string(dropped) + " faces removed"});
 }
 
 void MarkInsideVerticesAction(void* c, int)
@@ -154,50 +156,50 @@ void RemoveInsideMarkedAction(void* c, int)
     if (!IsCommandOn<cmd::kMarkIntersectedEdges>(app.commands) ||
         !IsCommandOn<cmd::kMarkInsideVertices>(app.commands) || !InsideMarksFit(mesh) ||
         !CollidedMarksFit(mesh)) {
-        ShowNotice(app, "Mark inside vertices and intersected edges first.");
-        return;
+        return FailCommand(app, "Mark inside vertices and intersected edges first.");
     }
-    RemoveInsideTriangles(mesh);
-    RemoveUnusedVertices(mesh, app.progress);
-    RefreshMeshData(mesh, app.progress);
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
+    constexpr std::string_view name = "remove triangles with inside vertices";
+    const uint32_t removed = RemoveInsideTriangles(mesh);
+    if (removed == 0)
+        return ApplyMeshChange(
+            app, {name, MeshUpdate::kNone, "Remove triangles with inside vertices: none found"});
+    ApplyMeshChange(
+        app, {name, MeshUpdate::kRefresh,
+              "Remove triangles with inside vertices: " + std::to_string(removed) + " removed"});
 }
 
 void RemoveAllInnerAction(void* c, int)
 {
     App& app = AppOf(c);
     Mesh& mesh = app.mesh;
-    if (!InsideMarksFit(mesh)) {
-        ShowNotice(app, "Mark inside vertices first.");
-        return;
-    }
-    if (RemoveInnerTriangles(mesh) == 0)
-        return;  // nothing changed: the marks still describe the object
-    RemoveUnusedVertices(mesh, app.progress);
-    RefreshMeshData(mesh, app.progress);
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
+    if (!InsideMarksFit(mesh))
+        return FailCommand(app, "Mark inside vertices first.");
+    constexpr std::string_view name = "remove all inner triangles";
+    const uint32_t removed = RemoveInnerTriangles(mesh);
+    // Nothing removed: the marks still describe the object and stay.
+    if (removed == 0)
+        return ApplyMeshChange(app,
+                               {name, MeshUpdate::kNone, "Remove all inner triangles: none found"});
+    ApplyMeshChange(app, {name, MeshUpdate::kRefresh,
+                          "Remove all inner triangles: " + std::to_string(removed) + " removed"});
 }
 
 void FixNormalVectorAction(void* c, int)
 {
     App& app = AppOf(c);
     if (!HasObject(app))
-        return;
+        return FailCommand(app, "Fix normal vector: there is no object.");
     // One orientation drawn from the App's generator: each run fixes the faces seen from
     // its own orientation, so repeated runs fix more.
     const Orientation o{uint8_t(RandomRange(app.random, 0, 256)),
                         uint8_t(RandomRange(app.random, 0, 256)),
                         uint8_t(RandomRange(app.random, 0, 256))};
-    if (FixFaceOrientation(app.mesh, o) == 0)
-        return;
-    RefreshMeshData(app.mesh, app.progress);
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
+    const uint32_t turned = FixFaceOrientation(app.mesh, o);
+    if (turned == 0)
+        return ApplyMeshChange(app, {"fix normal vector", MeshUpdate::kNone,
+                                     "Fix normal vector: no face seen from behind"});
+    ApplyMeshChange(app, {"fix normal vector", MeshUpdate::kRefresh,
+                          "Fix normal vector: " + std::to_string(turned) + " faces turned"});
 }
 
 }  // namespace
@@ -225,8 +227,8 @@ void MarkInsideVerticesInChunk(App& app, uint32_t pickedChunk)
     app.progress.Show(text);
     EscapeMonitor monitor(app, text);
     InsideVertexMarks marks;
-    if (FindInsideVertices(marks, mesh, ChunkOfPick(pickedChunk, mesh.chunkCount), InsideVertexOrientations(),
-                           tags::kMax, monitor)) {
+    if (FindInsideVertices(marks, mesh, ChunkOfPick(pickedChunk, mesh.chunkCount),
+                           InsideVertexOrientations(), tags::kMax, monitor)) {
         mesh.insideVertexBits = std::move(marks.bits);
         mesh.insideVertexCount = marks.insideCount;
     } else {
@@ -239,12 +241,13 @@ bool DeleteFrontFacesInChunk(App& app, uint32_t pickedChunk)
 {
     Mesh& mesh = app.mesh;
     if (!InsideMarksFit(mesh)) {
-        ShowNotice(app, "Mark inside vertices first.");
+        FailCommand(app, "Mark inside vertices first.");
         return false;
     }
     if (pickedChunk > mesh.chunkCount)
         return false;
-    const bool deleted = DeleteOuterFacesOfChunk(mesh, ChunkOfPick(pickedChunk, mesh.chunkCount)) != 0;
+    const bool deleted =
+        DeleteOuterFacesOfChunk(mesh, ChunkOfPick(pickedChunk, mesh.chunkCount)) != 0;
     DrawStatisticsPanel(app);
     return deleted;
 }

@@ -4,6 +4,7 @@
 
 #include "mesh/mesh.h"
 #include "shell/app.h"
+#include "shell/mesh_change.h"
 #include "shell/open_dialog.h"
 #include "tools/heart.h"
 #include "ui/command_states.h"
@@ -40,17 +41,18 @@ void ReloadObject(App& app, LoadMode mode)
         }
         return;
     }
-    DiscardAnalysesAndMarks(app);  // the load discarded the analyses; their marks go too
     ResetSketchAndEdit(app);
     app.mesh.currentChunk = -1;
+    std::string summary;
     if (result.failure) {
         // The heart stands in; say why the file was not used.
         std::fprintf(stderr, "veskaro: the file was not used: %s\n", result.failure);
-        ShowNotice(app, std::string("File not used: ") + result.failure);
+        summary = std::string("File not used: ") + result.failure;
     }
     Trace(app, "object: %u vertices, %u faces", app.mesh.vertexCount, app.mesh.faceCount);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
+    // The load rebuilt the object itself; the road drops the old analyses and records it.
+    ApplyMeshChange(app, {mode == LoadMode::kJoin ? "join object" : "open object",
+                          MeshUpdate::kDerived, summary});
 }
 
 void OpenObject(App& app, LoadMode mode, const std::string* path)

@@ -1,6 +1,8 @@
 #include "shell/render_settings.h"
 
 #include "render/frame_renderer.h"
+#include "render/view_state.h"
+#include "shell/app.h"
 #include "ui/command_states.h"
 
 RenderSettings RenderSettingsFromCommands(const CommandTable& c)
@@ -28,4 +30,11 @@ RenderSettings RenderSettingsFromCommands(const CommandTable& c)
     s.tools.bezierSelected = IsCommandOn<cmd::kSelectBezierObject>(c);
     s.tools.bezierTriangle = CommandState<cmd::kSelectBezierObject>(c) == BezierObject::kTriangle;
     return s;
+}
+
+bool ComputeSeenObject(App& app)
+{
+    if (app.mesh.faceCount == 0 || app.mesh.vertexCount == 0)
+        return false;
+    return ComputeSeenVertices(app.view, app.mesh, RenderSettingsFromCommands(app.commands).tools);
 }

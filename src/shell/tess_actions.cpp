@@ -1,5 +1,9 @@
 #include "shell/tess_actions.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "mesh/chunks.h"
 #include "mesh/cracks.h"
 #include "mesh/mesh.h"
@@ -8,6 +12,7 @@
 #include "mesh/tessellate.h"
 #include "mesh/vertex_cleanup.h"
 #include "shell/app.h"
+#include "shell/mesh_change.h"
 
 namespace {
 
@@ -39,17 +44,12 @@ TessellationChoice ChoiceFromStates(const App& app)
     return c;
 }
 
-void AfterChange(App& app)
-{
-    DiscardAnalysesAndMarks(app);
-    DrawStatisticsPanel(app);
-    RedrawMenu(app);
-}
-
 // Installs the split object and rebuilds. A split that left some faces whole leaves
 // T-junctions along its rim, which the crack repair closes (it needs the rebuilt edges);
-// the rebuild after it sizes the derived arrays for the faces it added.
-void InstallTessellation(App& app, TessellationResult& result)
+// the rebuild after it sizes the derived arrays for the faces it added. The split and its
+// crack passes are one change: the caller takes it down the road as already derived.
+// Returns the number of faces split.
+uint32_t InstallTessellation(App& app, TessellationResult& result)
 {
     Mesh& mesh = app.mesh;
     const bool partial = result.splitCount != mesh.faceCount;
@@ -58,7 +58,7 @@ void InstallTessellation(App& app, TessellationResult& result)
     else if (result.status == TessellationStatus::kTooLarge)
         ShowNotice(app, "The object is too large to tesselate.");
     if (result.splitCount == 0)
-        return;
+        return 0;
     mesh.vertices = std::move(result.vertices);
     mesh.faces = std::move(result.faces);
     mesh.vertexCount = result.vertexCount;
@@ -71,44 +71,58 @@ void InstallTessellation(App& app, TessellationResult& result)
             break;
         RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     }
-    AfterChange(app);
+    return result.splitCount;
 }
 
-void Tessellate(App& app, TessellationChoice choice)
+// The split as a change of the object; `name` is its undo step.
+MeshChange Tessellate(App& app, TessellationChoice choice, std::string_view name,
+                      std::string_view title)
 {
-    if (!HasObject(app))
-        return;
     TessellationResult result = TessellateMidpoints(app.mesh, choice);
     if (result.status == TessellationStatus::kNoAnalysis) {
-        ShowNotice(app, "Mark inside vertices and intersected edges first.");
-        return;
+        FailCommand(app, "Mark inside vertices and intersected edges first.");
+        return {name, MeshUpdate::kNone, {}};
     }
-    InstallTessellation(app, result);
+    const uint32_t split = InstallTessellation(app, result);
+    if (split == 0)
+        return {name, MeshUpdate::kNone, std::string(title) + ": no face to split"};
+    return {name, MeshUpdate::kDerived,
+            std::string(title) + ": " + std::to_string(split) + " faces split"};
 }
 
 void TesselateSelectedPart(void* c, int)
 {
     App& app = AppOf(c);
-    Tessellate(app, ChoiceFromStates(app));
+    if (!HasObject(app))
+        return FailCommand(app, "Tesselate selected part: there is no object.");
+    ApplyMeshChange(app, Tessellate(app, ChoiceFromStates(app), "tesselate selected part",
+                                    "Tesselate selected part"));
 }
 
 void TesselateInner(void* c, int)
 {
     App& app = AppOf(c);
+    if (!HasObject(app))
+        return FailCommand(app, "Tesselate: there is no object.");
     TessellationChoice choice;  // every face may qualify; the analyses choose
     choice.insideAndCollided = true;
-    Tessellate(app, choice);
+    ApplyMeshChange(app, Tessellate(app, choice,
+                                    "tesselate triangles with inner vertices and intersected edges",
+                                    "Tesselate inner triangles"));
 }
 
 void RemoveCracksAction(void* c, int)
 {
     App& app = AppOf(c);
     if (!HasObject(app))
-        return;
-    DiscardAnalysesAndMarks(app);
-    RemoveCracks(app.mesh, app.progress);
-    RebuildMeshData(app.mesh, DerivedArrays::kReallocate, app.progress);
-    AfterChange(app);
+        return FailCommand(app, "Remove cracks: there is no object.");
+    const uint32_t added = RemoveCracks(app.mesh, app.progress);
+    if (added == 0)
+        return ApplyMeshChange(
+            app, {"remove cracks", MeshUpdate::kNone, "Remove cracks: no crack found"});
+    // Each junction replaces one face by two.
+    ApplyMeshChange(app, {"remove cracks", MeshUpdate::kRebuild,
+                          "Remove cracks: " + std::to_string(added) + " faces split"});
 }
 
 OptimizationKind KindFromState(Optimization o)
@@ -122,22 +136,40 @@ OptimizationKind KindFromState(Optimization o)
     return OptimizationKind::kFillHoles;
 }
 
-void Optimize(App& app, bool restrictToChunk, uint32_t chunk)
+// One of the four optimisations as a change of the object, named by its value text.
+MeshChange Optimize(App& app, bool restrictToChunk, uint32_t chunk)
 {
-    Mesh& mesh = app.mesh;
-    OptimizeMesh(mesh, KindFromState(CommandState<cmd::kSelectOptimization>(app.commands)),
-                 restrictToChunk, chunk);
-    RemoveDeletedFaces(mesh);
-    RemoveUnusedVertices(mesh, app.progress);
-    RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
-    AfterChange(app);
+    const Optimization o = CommandState<cmd::kSelectOptimization>(app.commands);
+    std::string name(CommandValueText(cmd::kSelectOptimization, uint8_t(o)));
+    std::replace(name.begin(), name.end(), kLineBreak, ' ');
+    std::string title = name;
+    title[0] = char(std::toupper(uint8_t(title[0])));
+    const OptimizeResult r = OptimizeMesh(app.mesh, KindFromState(o), restrictToChunk, chunk);
+    std::string done;
+    switch (o) {
+    case Optimization::kFillHoles:
+        done = r.addedFaces ? std::to_string(r.addedFaces) + " triangles added" : "no hole to fill";
+        break;
+    case Optimization::kDeformGeometry:
+    case Optimization::kDecreaseShortestEdge:
+        done = r.movedVertices ? std::to_string(r.movedVertices) + " vertices moved"
+                               : "no vertex to move";
+        break;
+    case Optimization::kRemoveClenched:
+        done = r.deletedFaces ? std::to_string(r.deletedFaces) + " faces deleted"
+                              : "no clenched triangle";
+        break;
+    }
+    const bool changed = r.addedFaces != 0 || r.movedVertices != 0 || r.deletedFaces != 0;
+    return {name, changed ? MeshUpdate::kRebuild : MeshUpdate::kNone, title + ": " + done};
 }
 
 void ProcessOptimization(void* c, int)
 {
     App& app = AppOf(c);
-    if (HasObject(app))
-        Optimize(app, false, 0);
+    if (!HasObject(app))
+        return FailCommand(app, "Process optimization: there is no object.");
+    ApplyMeshChange(app, Optimize(app, false, 0));
 }
 
 }  // namespace
@@ -151,34 +183,13 @@ void AddTessActions(ActionTable& table)
     a[cmd::kProcessOptimization] = ProcessOptimization;
 }
 
-void RunTessChunkOperation(App& app, ChunkOperation operation, uint32_t picked)
+MeshChange RunTessChunkOperation(App& app, ChunkOperation operation, uint32_t chunk)
 {
-    Mesh& mesh = app.mesh;
-    if (!HasObject(app))
-        return;
-    if (operation == ChunkOperation::kRemoveTriangle) {
-        // Face numbers come only from the face markers; a face index is below faceCount.
-        if (CommandState<cmd::kEditMesh>(app.commands) != EditElement::kFace ||
-            picked >= mesh.faceCount)
-            return;
-        // Two corners 0: the face degenerates and the clean-up drops it.
-        mesh.faces[picked].a = mesh.faces[picked].b = 0;
-        RemoveDeletedFaces(mesh);
-        RemoveUnusedVertices(mesh, app.progress);
-        RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
-        AfterChange(app);
-        return;
-    }
-    // Chunk numbers come only from the chunk markers.
-    if (!IsCommandOn<cmd::kShowChunks>(app.commands) || picked > mesh.chunkCount ||
-        mesh.faceChunk.size() < mesh.faceCount)
-        return;
     if (operation == ChunkOperation::kTesselate) {
         TessellationChoice choice = ChoiceFromStates(app);
         choice.restrictToChunk = true;
-        choice.chunk = picked;
-        Tessellate(app, choice);
-    } else if (operation == ChunkOperation::kChangeGeometry) {
-        Optimize(app, true, picked);
+        choice.chunk = chunk;
+        return Tessellate(app, choice, "tesselate chunk", "Tesselate chunk");
     }
+    return Optimize(app, true, chunk);
 }

@@ -3,6 +3,7 @@
 // chunk operations "tesselate chunk", "change geometry of chunk" and "remove triangle".
 #include <cstdint>
 
+#include "shell/mesh_change.h"
 #include "ui/command_states.h"
 #include "ui/dispatch.h"
 
@@ -12,8 +13,6 @@ struct App;
 // intersected edges", "remove cracks" and "process optimization" (context = the App).
 void AddTessActions(ActionTable& table);
 
-// Runs one of the three chunk operations of this unit on the picked element, with its own
-// clean-up and rebuild: a chunk number from the "show chunks" markers, or a face index
-// from the "edit mesh" = "face" markers. A pick of the wrong kind or out of range changes
-// nothing.
-void RunTessChunkOperation(App& app, ChunkOperation operation, uint32_t picked);
+// Runs "tesselate chunk" or "change geometry of chunk" on a picked chunk (checked by the
+// caller) and returns the change for the road (shell/mesh_change), which the caller takes.
+MeshChange RunTessChunkOperation(App& app, ChunkOperation operation, uint32_t chunk);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/pick.h"
 #include "render/tessellation_area.h"
 #include "shell/app.h"
 #include "shell/command_actions.h"
@@ -62,10 +63,33 @@ bool InControlArea(const App& app, int32_t x, int32_t y)
            y < l.controlTop + kControlRows;
 }
 
+// What a press on the view picked in the pick buffer, by the kind the overlays wrote.
+enum class PressResult : uint8_t {
+    kNothing,   // no marker under the pointer
+    kPicked,    // a chunk, an element or a point was picked: the press starts no turn
+    kConsumed,  // a chunk operation ran on the pick: the press ends there
+};
+
+// The element numbering "edit mesh" uses in ViewState::selectedElement (a vertex number + 1,
+// a face index, an edge number + 1) for a pick of the kind the edited element needs.
+int32_t SelectedElementOf(EditElement element, uint32_t pick)
+{
+    uint32_t index = 0;
+    switch (element) {
+    case EditElement::kVertex:
+        return PickOf(pick, PickKind::kVertex, index) ? int32_t(index + 1) : -1;
+    case EditElement::kFace: return PickOf(pick, PickKind::kFace, index) ? int32_t(index) : -1;
+    case EditElement::kEdge: return PickOf(pick, PickKind::kEdge, index) ? int32_t(index + 1) : -1;
+    case EditElement::kOff: break;
+    }
+    return -1;
+}
+
 // A press on the view: starts a sketch and takes what the overlays marked under the
-// pointer in the pick buffer (a chunk, an element, a control point). Returns true when a
-// chunk operation ran on the pick: the press ends there.
-bool PressOnView(App& app, Point vp)
+// pointer: a chunk (the current chunk, and the chunk operation when one is chosen), an
+// element of "edit mesh" (its drag), a control or lattice point (the tools' drag). Each
+// reader takes only the kind it works on.
+PressResult PressOnView(App& app, Point vp)
 {
     Interaction& in = app.interaction;
     const CommandTable& c = app.commands;
@@ -74,18 +98,22 @@ bool PressOnView(App& app, Point vp)
     app.view.drag.depthTenths = 0;
     const uint32_t picked =
         app.buffers.view.pick[size_t(vp.y) * app.layout.viewWidth + size_t(vp.x)];
-    if (picked == 0xFFFFFFFFu)
-        return false;
-    if (!IsCommandOn<cmd::kChooseDeformation>(c) && !IsCommandOn<cmd::kSelectBezierObject>(c)) {
-        app.view.selectedElement = int32_t(picked + 1);
-        app.mesh.currentChunk = int32_t(picked);
-    } else {
+    if (picked == kNoPick)
+        return PressResult::kNothing;
+    uint32_t chunk = 0;
+    if (PickOf(picked, PickKind::kChunk, chunk))
+        app.mesh.currentChunk = int32_t(chunk);
+    const PickKind kind = PickKindOf(picked);
+    if (kind == PickKind::kControlPoint || kind == PickKind::kLatticePoint)
         in.leftDragPoint = picked;
-    }
+    app.view.selectedElement = SelectedElementOf(CommandState<cmd::kEditMesh>(c), picked);
     if (!IsCommandOn<cmd::kChunkOperations>(c))
-        return false;
+        return PressResult::kPicked;
     RunChunkOperation(app, picked);
-    return true;
+    // The operation was this click's whole work: whatever the pass did with the queue, the
+    // press is over, and later pointer moves drag nothing.
+    EndPointerPress(app, EventKind::kLeftUp);
+    return PressResult::kConsumed;
 }
 
 // A press in the control area grabs the handle under the pointer: the area marks each
@@ -98,18 +126,17 @@ void GrabHandle(App& app, int32_t x, int32_t y)
 }
 
 // A press on the view that starts a drag: of a corner of the tessellation area when one
-// of its handles is under the pointer, else of the picked element.
-void StartViewDrag(App& app, Point vp, bool areaOn)
+// of its handles is under the pointer (returns true: a handle was grabbed), else of the
+// picked element.
+bool StartViewDrag(App& app, Point vp, bool areaOn)
 {
     const uint8_t corner = areaOn ? TessellationHandleAt(app.buffers.view, vp.x, vp.y) : 0;
     if (corner != 0) {
         app.interaction.cornerDrag = corner;
-        return;
+        return true;
     }
-    if (CommandState<cmd::kEditMesh>(app.commands) == EditElement::kFace &&
-        app.view.selectedElement != -1)
-        --app.view.selectedElement;  // faces are numbered from 0
     SetDrag(app.view, vp, vp);
+    return false;
 }
 
 // A press on a drawn menu item marks it pressed; the release chooses it.
@@ -127,25 +154,32 @@ void LeftDown(App& app, const WindowEvent& e)
 {
     Interaction& in = app.interaction;
     const CommandTable& c = app.commands;
+    in.leftHeld = true;
+    in.leftDragPoint = kNoPick;  // a point is dragged only when this press picks one
     const PartToEdit part = CommandState<cmd::kChoosePartToEdit>(c);
     if (IsSketchedPart(part) && in.sketchState != 2)
         in.sketchState = 1;
     const bool inView = InView(app, e.x, e.y);
     const Point vp = ViewPoint(e.x, e.y);
-    if (inView && PressOnView(app, vp))
+    const PressResult press = inView ? PressOnView(app, vp) : PressResult::kNothing;
+    if (press == PressResult::kConsumed)
         return;
     if (!in.leftDrag) {
         in.leftDrag = true;
         in.leftDragStart = in.leftDragEnd = {e.x, e.y};
     }
-    if (part != PartToEdit::kOff && InControlArea(app, e.x, e.y))
+    bool grabbed = press == PressResult::kPicked;
+    if (part != PartToEdit::kOff && InControlArea(app, e.x, e.y)) {
         GrabHandle(app, e.x, e.y);
+        grabbed |= in.draggedHandle != 0;
+    }
     const bool splines = IsCommandOn<cmd::kSplinesObjects>(c);
-    if (!splines && CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom)
-        in.rotationPress = {e.x, e.y};
     const bool areaOn = CommandState<cmd::kSetTesselateArea>(c) == OnOff::kOn;
     if ((splines || areaOn || IsCommandOn<cmd::kEditMesh>(c)) && inView)
-        StartViewDrag(app, vp, areaOn);
+        grabbed |= StartViewDrag(app, vp, areaOn);
+    // A press that picks or grabs something is about that thing: it does not turn the view.
+    if (!splines && !grabbed && CommandState<cmd::kRotaryAxle>(c) == RotaryAxle::kCustom)
+        in.rotationPress = {e.x, e.y};
     if (c.pending == 0)
         PressMenu(app, e.x, e.y);
 }
@@ -175,6 +209,8 @@ void MouseMove(App& app, const WindowEvent& e)
     if (in.leftDrag)
         in.leftDragEnd = {e.x, e.y};
     const CommandTable& c = app.commands;
+    if (!in.leftHeld && !in.rightDrag)
+        return;  // no button is held (its release may have come during a long pass)
     if (IsCommandOn<cmd::kChoosePartToEdit>(c) && in.draggedHandle >= 1 && in.draggedHandle <= 9) {
         DragHandle(app, e.x, e.y);
         return;
@@ -192,7 +228,7 @@ void MouseMove(App& app, const WindowEvent& e)
         in.rightDragLast = {e.x, e.y};
         return;
     }
-    if (app.view.selectedElement != -1) {
+    if (in.leftHeld && app.view.selectedElement != -1) {
         const Point end = ClampToEditLimit(app, vp);
         app.view.drag.endX = int16_t(end.x);
         app.view.drag.endY = int16_t(end.y);
@@ -211,25 +247,8 @@ void LeftUp(App& app, const WindowEvent& e)
     const int pressed = PressedMenuItem(app.menu);
     ReleaseMenuItems(app.menu);
     RedrawMenu(app);
-    if (in.leftDrag) {
-        // FIXME: moving the picked lattice or Bezier control point comes with those tools.
-        in.leftDrag = false;
-        in.leftDragStart = in.leftDragEnd = {};
-    }
-    in.draggedHandle = 0;
-    const bool splines = IsCommandOn<cmd::kSplinesObjects>(app.commands);
-    if (!splines)
-        in.rotationPress = {};
-    in.cornerDrag = 0;
-    if (app.view.selectedElement != -1) {
-        if (splines) {
-            // FIXME: moving the spline's control point by the drag comes with the editor.
-            app.view.selectedElement = -1;
-            SetDrag(app.view, {}, {});
-        } else {
-            app.view.submitRequested = true;
-        }
-    }
+    // FIXME: moving the spline's or the lattice's picked point comes with those tools.
+    EndPointerPress(app, EventKind::kLeftUp);
     if (app.commands.pending == 0 && pressed >= 0 && MenuItemAt(app, e.x, e.y) == pressed) {
         const int command = app.menu.items[size_t(pressed)].command;
         Trace(app, "menu: %d", command);
@@ -299,10 +318,7 @@ void HandleEvent(App& app, const WindowEvent& e)
         in.rightDrag = true;
         in.rightDragLast = {e.x, e.y};
         break;
-    case EventKind::kRightUp:
-        in.rightDrag = false;
-        in.rotationPress.x = 0;
-        break;
+    case EventKind::kRightUp: EndPointerPress(app, EventKind::kRightUp); break;
     case EventKind::kWheel: Wheel(app, e); break;
     case EventKind::kResize: ResizeWindow(app, e.x, e.y); break;
     case EventKind::kDropFile: {

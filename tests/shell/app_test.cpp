@@ -262,7 +262,7 @@ TEST_F(AppTest, AClickOnTheObjectPicksItsChunkForTheStatistics)
     app->buffers.view.pick[size_t(vy) * app->layout.viewWidth + vx] = 5;
     HandleEvent(*app, Mouse(EventKind::kLeftDown, vx, vy + kViewTop));
     EXPECT_EQ(app->mesh.currentChunk, 5);
-    EXPECT_EQ(app->view.selectedElement, 6);
+    EXPECT_EQ(app->view.selectedElement, -1) << "a chunk is no element to drag";
     StatisticsLine lines[kMaxStatisticsLines];
     const size_t n = ListStatistics(lines, app->mesh);
     ASSERT_GE(n, 2u);

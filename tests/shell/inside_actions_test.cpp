@@ -57,10 +57,12 @@ protected:
         std::copy(marks.begin(), marks.end(), app->mesh.insideVertexBits.data());
         app->mesh.insideVertexCount = 8;
     }
+    // The operation run on a click on a marker of chunk `picked`.
     void ChunkOperation(ChunkOperation operation, uint32_t picked)
     {
+        SetCommandState<cmd::kShowChunks>(app->commands, OffOn::kOn);
         SetCommandState<cmd::kChunkOperations>(app->commands, operation);
-        RunChunkOperation(*app, picked);
+        RunChunkOperation(*app, MakePick(PickKind::kChunk, picked));
     }
     bool OnlyOuterFacesLeft() const
     {
@@ -122,14 +124,15 @@ TEST_F(InsideActionsTest, InsideVertexMarksDriveTheTwoRemovals)
     const uint8_t* bits = app->mesh.insideVertexBits.data();
     const std::vector<uint8_t> marks(bits, bits + app->mesh.insideVertexBits.size());
     // "remove triangles with inside vertices and without intersected edges" needs both
-    // marks: every edge collided keeps every face.
+    // marks: every edge collided keeps every face, and a removal that removed nothing
+    // keeps the marks, which still describe the object.
     ChooseAndDispatch(*app, cmd::kRemoveInsideMarked);
     EXPECT_EQ(app->mesh.faceCount, 24u);
     MarkEveryEdgeCollided(true);
     ChooseAndDispatch(*app, cmd::kRemoveInsideMarked);
     EXPECT_EQ(app->mesh.faceCount, 24u);
-    EXPECT_TRUE(app->mesh.insideVertexBits.empty());
-    EXPECT_FALSE(IsCommandOn<cmd::kMarkIntersectedEdges>(app->commands));
+    EXPECT_EQ(app->mesh.insideVertexCount, 8u);
+    EXPECT_TRUE(IsCommandOn<cmd::kMarkIntersectedEdges>(app->commands));
 
     MarkAgain(marks);
     MarkEveryEdgeCollided(false);

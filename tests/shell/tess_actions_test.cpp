@@ -121,10 +121,13 @@ TEST_F(TessActionsTest, RemoveTriangleTakesOnlyAFacePickInRange)
         uint32_t picked;
         uint32_t faces;
     } const cases[] = {
-        {"a face", EditElement::kFace, 3, 11},
-        {"one past the last face", EditElement::kFace, 12, 12},
-        {"a vertex number", EditElement::kVertex, 3, 12},
-        {"no markers", EditElement::kOff, 3, 12},
+        {"a face", EditElement::kFace, MakePick(PickKind::kFace, 3), 11},
+        {"the last face", EditElement::kFace, MakePick(PickKind::kFace, 11), 11},
+        {"one past the last face", EditElement::kFace, MakePick(PickKind::kFace, 12), 12},
+        {"a chunk number taken for a face", EditElement::kFace, MakePick(PickKind::kChunk, 3), 12},
+        {"a vertex", EditElement::kFace, MakePick(PickKind::kVertex, 3), 12},
+        {"edit mesh on vertices", EditElement::kVertex, MakePick(PickKind::kFace, 3), 12},
+        {"no markers", EditElement::kOff, MakePick(PickKind::kFace, 3), 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
