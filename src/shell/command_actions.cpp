@@ -243,7 +243,8 @@ void RemoveUnusedVerticesAction(void* c, int)
     App& app = AppOf(c);
     if (!HasObject(app))
         return FailCommand(app, "Remove unused vertices: there is no object.");
-    const uint32_t removed = RemoveUnusedVertices(app.mesh, app.progress);
+    const uint32_t before = app.mesh.vertexCount;
+    const uint32_t removed = before - RemoveUnusedVertices(app.mesh, app.progress);
     if (removed == 0)
         return ApplyMeshChange(app, {"remove unused vertices", MeshUpdate::kNone,
                                      "Remove unused vertices: every vertex is used"});
@@ -270,21 +271,14 @@ MergeOptions MergeOptionsFromStates(const App& app)
 }
 
 // Welds by the view positions and normals of the object as it is seen now; returns how many
-// vertices the weld made unused (0: nothing was welded, the object is unchanged).
+// vertices were welded away (0: the object is unchanged).
 uint32_t WeldSeenObject(App& app, const MergeOptions& options)
 {
     if (!ComputeSeenObject(app))
         return 0;
-    MergeVertices(app.mesh, options, app.progress);
-    // The weld points corners at their welders and leaves the welded vertices unused.
-    Block<uint8_t> used(app.mesh.vertexCount);
-    for (uint32_t f = 0; f < app.mesh.faceCount; ++f) {
-        const Face& face = app.mesh.faces[f];
-        for (const uint32_t v : {face.a, face.b, face.c})
-            if (v < app.mesh.vertexCount)
-                used[v] = 1;
-    }
-    return uint32_t(std::count(used.data(), used.data() + app.mesh.vertexCount, uint8_t(0)));
+    const uint32_t before = app.mesh.vertexCount;
+    MergeVertices(app.mesh, options, app.progress);  // drops the welded-away vertices
+    return before - app.mesh.vertexCount;
 }
 
 void MergeVerticesAction(void* c, int)
