@@ -3,6 +3,7 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -176,6 +177,50 @@ TEST_F(PicksTest, AReleaseDuringALongPassEndsThePress)
         }
     RunFrame(*app);
     EXPECT_TRUE(SameBits(Vertices(), before));
+}
+
+// After a chunk operation the chunks are numbered anew: the current chunk is the number of
+// the same part after it, or none when the part is gone.
+TEST_F(PicksTest, TheCurrentChunkFollowsItsPartThroughAnOperation)
+{
+    SetCommandState<cmd::kShowChunks>(app->commands, OffOn::kOn);
+    SetCommandState<cmd::kChunkOperations>(app->commands, ChunkOperation::kInvertNormals);
+    int32_t x = 0, y = 0;
+    uint32_t chunk = 0;
+    // Picks in turn chunks whose number the rebuild changes, until one does.
+    for (int tries = 0; tries < 4; ++tries) {
+        ASSERT_TRUE(FindChunkMarker(x, y, chunk));
+        const std::vector<Face> before = Faces();
+        Click(x, y);
+        // The faces the flip turned are those of one part: the current chunk's, all of them.
+        const std::vector<Face> after = Faces();
+        ASSERT_EQ(after.size(), before.size());
+        // Faces as corner cycles starting at their smallest corner.
+        const auto cycle = [](Face f) {
+            while (f.a > f.b || f.a > f.c)
+                f = {f.b, f.c, f.a};
+            return f;
+        };
+        std::vector<Face> turnedBefore, cyclesBefore;
+        for (const Face& f : before) {
+            turnedBefore.push_back(cycle({f.a, f.c, f.b}));
+            cyclesBefore.push_back(cycle(f));
+        }
+        uint32_t turned = 0;
+        for (uint32_t f = 0; f < after.size(); ++f) {
+            const Face c = cycle(after[f]);
+            const bool wasTurned =
+                std::find(turnedBefore.begin(), turnedBefore.end(), c) != turnedBefore.end() &&
+                std::find(cyclesBefore.begin(), cyclesBefore.end(), c) == cyclesBefore.end();
+            turned += wasTurned;
+            EXPECT_EQ(wasTurned, int32_t(app->mesh.faceChunk[f]) == app->mesh.currentChunk) << f;
+        }
+        EXPECT_GT(turned, 0u);
+    }
+    SetCommandState<cmd::kChunkOperations>(app->commands, ChunkOperation::kDelete);
+    ASSERT_TRUE(FindChunkMarker(x, y, chunk));
+    Click(x, y);
+    EXPECT_EQ(app->mesh.currentChunk, -1) << "the part is gone";
 }
 
 }  // namespace
