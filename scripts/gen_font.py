@@ -32,7 +32,7 @@ out.write("// console-setup-linux (public domain; the BDF source u_vga16 is MIT-
 out.write("#include <cstdint>\n\n")
 out.write("inline constexpr uint8_t kFirstGlyphCode = 0x20;\n")
 out.write("inline constexpr uint8_t kLastGlyphCode = 0x7E;\n")
-out.write("// clang-format off: one glyph per line, as in font8x16.txt\n")
+out.write("// One glyph per line, as in font8x16.txt.\n// clang-format off\n")
 out.write("inline constexpr uint8_t kFontGlyphs[95][16] = {\n")
 for code, glyph in rows:
     ch = chr(code)
