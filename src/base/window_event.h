@@ -26,7 +26,13 @@ struct WindowEvent {
     uint32_t key = 0;
     int32_t wheel = 0;
     std::string text;
+    uint8_t mods = 0;  // the mods:: bits held down: set for key, button and drop events
 };
+
+// The modifier keys held with an event, one bit each; left and right are not told apart.
+namespace mods {
+enum : uint8_t { kShift = 1u << 0, kCtrl = 1u << 1, kAlt = 1u << 2 };
+}  // namespace mods
 
 // The key codes of the program, one table for every layer: the shortcut keys of the
 // commands (letters and digits are their ASCII codes, 'A' to 'Z' and '0' to '9') and the

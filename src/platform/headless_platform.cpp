@@ -26,3 +26,12 @@ bool HeadlessPlatform::PollEvent(WindowEvent& event)
     events.pop_front();
     return true;
 }
+
+void HeadlessPlatform::PushKey(uint32_t keyCode, uint8_t held)
+{
+    WindowEvent e;
+    e.kind = EventKind::kKeyDown;
+    e.key = keyCode;
+    e.mods = held;
+    events.push_back(std::move(e));
+}

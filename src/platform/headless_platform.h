@@ -26,6 +26,8 @@ public:
     bool window = false;
     // Asked for the next event when `events` is empty (a test's generator); false: none.
     std::function<bool(WindowEvent&)> eventSource;
+    // Queues a key press with the mods:: bits `held` down, as the window sends it.
+    void PushKey(uint32_t keyCode, uint8_t held = 0);
 
     std::optional<std::string> ChooseFileToOpen(std::span<const FileFilter> filters) override;
     void ShowMessage(std::string_view text) override;

@@ -44,6 +44,20 @@ uint32_t TranslateKey(SDL_Keycode k)
     }
 }
 
+// SDL's modifier state onto the mods:: bits. Left and right keys count alike; Caps Lock,
+// Num Lock and KMOD_MODE (AltGr on some keymaps) are no part of a chord.
+uint8_t TranslateMods(Uint16 m)
+{
+    uint8_t bits = 0;
+    if (m & KMOD_SHIFT)
+        bits |= mods::kShift;
+    if (m & KMOD_CTRL)
+        bits |= mods::kCtrl;
+    if (m & KMOD_ALT)
+        bits |= mods::kAlt;
+    return bits;
+}
+
 void ShowFatalText(const char* text)
 {
     std::fprintf(stderr, "%s\n", text);
@@ -125,6 +139,7 @@ bool SdlPlatform::PollEvent(WindowEvent& e)
             e.key = TranslateKey(s.key.keysym.sym);
             if (e.key == 0)
                 continue;
+            e.mods = TranslateMods(s.key.keysym.mod);
             return true;
         case SDL_TEXTINPUT:
             e.kind = EventKind::kText;
@@ -146,6 +161,7 @@ bool SdlPlatform::PollEvent(WindowEvent& e)
                 continue;
             e.x = s.button.x;
             e.y = s.button.y;
+            e.mods = TranslateMods(SDL_GetModState());  // a button event carries no state
             return true;
         }
         case SDL_MOUSEWHEEL:
@@ -169,6 +185,7 @@ bool SdlPlatform::PollEvent(WindowEvent& e)
             continue;
         case SDL_DROPFILE:
             e.kind = EventKind::kDropFile;
+            e.mods = TranslateMods(SDL_GetModState());
             if (s.drop.file) {
                 e.text = s.drop.file;
                 SDL_free(s.drop.file);

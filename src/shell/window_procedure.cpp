@@ -1,6 +1,7 @@
 #include "shell/window_procedure.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "render/pick.h"
 #include "render/tessellation_area.h"
@@ -279,12 +280,45 @@ bool InView(const App& app, int32_t x, int32_t y)
            y - kViewTop < app.layout.viewHeight;
 }
 
-void HandleKeyDown(App& app, uint32_t keyCode)
+namespace {
+
+// FIXME: undo and redo come with the edit history; until then their chords only say so.
+void NothingToUndo(App& app) { ShowNotice(app, "Nothing to undo"); }
+void NothingToRedo(App& app) { ShowNotice(app, "Nothing to redo"); }
+
+// A key pressed with Ctrl or Alt held and what it does. `held` is the exact set of mods::
+// bits, so Ctrl+Shift+Z is a chord of its own and Ctrl+Alt+Z none of these.
+struct Chord {
+    uint32_t key;
+    uint8_t held;
+    void (*run)(App&);
+};
+constexpr Chord kChords[] = {
+    {'Z', mods::kCtrl, NothingToUndo},
+    {'Z', mods::kCtrl | mods::kShift, NothingToRedo},
+    {'Y', mods::kCtrl, NothingToRedo},
+};
+
+constexpr bool ChordsAreChordsAndDistinct()
+{
+    for (size_t i = 0; i < std::size(kChords); ++i) {
+        if (!(kChords[i].held & (mods::kCtrl | mods::kAlt)) || !kChords[i].run)
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (kChords[j].key == kChords[i].key && kChords[j].held == kChords[i].held)
+                return false;
+    }
+    return true;
+}
+static_assert(ChordsAreChordsAndDistinct(),
+              "every chord holds Ctrl or Alt, has something to run, and is listed once");
+
+// A key without Ctrl or Alt (Shift alone leaves the key plain: Shift+S still sets the
+// speed): the first command in menu order with that shortcut, then the fixed keys.
+void HandlePlainKey(App& app, uint32_t keyCode)
 {
     if (keyCode == key::kUp)
         return;
-    // The key in hand while it is handled: a dialog it opens drops the text it types.
-    app.interaction.keyInHand = keyCode;
     if (app.commands.pending == 0 && keyCode <= 0xFF) {
         if (const int command = CommandKey(app.commands, uint8_t(keyCode))) {
             Trace(app, "key: %d", command);
@@ -300,6 +334,33 @@ void HandleKeyDown(App& app, uint32_t keyCode)
         app.quit = true;
         app.exitCode = 0;
     }
+}
+
+}  // namespace
+
+void HandleChord(App& app, uint32_t keyCode, uint8_t held)
+{
+    // As with a command's key: nothing runs under a command that has not finished.
+    if (app.commands.pending != 0)
+        return;
+    for (const Chord& chord : kChords) {
+        if (chord.key == keyCode && chord.held == held) {
+            chord.run(app);
+            return;
+        }
+    }
+}
+
+void HandleKeyDown(App& app, uint32_t keyCode, uint8_t held)
+{
+    // The key in hand while it is handled: a dialog it opens drops the text it types.
+    app.interaction.keyInHand = keyCode;
+    // note: a chord never falls back to its plain key: Ctrl+S must not set the speed, nor
+    // Ctrl+N open a file or Ctrl+Escape end the program.
+    if (held & (mods::kCtrl | mods::kAlt))
+        HandleChord(app, keyCode, held);
+    else
+        HandlePlainKey(app, keyCode);
     app.interaction.keyInHand = 0;
 }
 
@@ -308,7 +369,7 @@ void HandleEvent(App& app, const WindowEvent& e)
     Interaction& in = app.interaction;
     switch (e.kind) {
     case EventKind::kQuit: app.quit = true; break;
-    case EventKind::kKeyDown: HandleKeyDown(app, e.key); break;
+    case EventKind::kKeyDown: HandleKeyDown(app, e.key, e.mods); break;
     case EventKind::kLeftDown: LeftDown(app, e); break;
     case EventKind::kMouseMove: MouseMove(app, e); break;
     case EventKind::kLeftUp: LeftUp(app, e); break;

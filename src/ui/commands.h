@@ -5,7 +5,9 @@
 // A command's state is a small number stepped to its next value each time the command is
 // chosen (wrapping to the first); other parts of the program read it as a setting. A
 // command without values has the state kNoState. Actions are not known here: the
-// dispatcher calls them through a table the application hands in (shell/command_actions).
+// dispatcher calls them through a table the application hands in (shell/command_actions);
+// each command's row only says whether it has one, and a test of that table holds the two
+// to each other.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -44,8 +46,16 @@ enum : uint16_t {
 }  // namespace cmd
 // clang-format on
 
+// What choosing a command does beyond stepping its state.
+enum class CommandRole : uint8_t {
+    kSetting,  // nothing: other parts read the state when they need it
+    kAction,   // runs the command's action (shell/command_actions)
+};
+
 // The constant description of one command.
 struct CommandText {
+    uint16_t id;  // the command's number: its row in the table
+    CommandRole role;
     std::string_view heading;  // group heading drawn above the item, or empty
     std::string_view label;    // label lines separated by kLineBreak
     std::string_view values;   // value texts separated by kValueBreak (lines by kLineBreak);
@@ -58,6 +68,9 @@ inline constexpr char kValueBreak = '\2';
 
 // Indexed by command number; entry 0 is unused.
 const CommandText& GetCommandText(int command);
+
+// Whether the application must hand in an action for the command (its role is kAction).
+bool CommandHasAction(int command);
 
 // The flags byte of a command: bits 0..4 the value count, bit 5 set when the item starts a
 // group (a gap and a heading above it), bits 6..7 the number of additional text lines of

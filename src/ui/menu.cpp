@@ -2,6 +2,24 @@
 
 #include <cmath>
 
+namespace {
+
+// A command missing from the menu could never be chosen with the mouse, and one listed twice
+// would take two items.
+constexpr bool MenuOrderListsEachCommandOnce()
+{
+    bool seen[kCommandCount + 1] = {};
+    for (const uint16_t command : kMenuOrder) {
+        if (command < 1 || command > kCommandCount || seen[command])
+            return false;
+        seen[command] = true;
+    }
+    return true;  // kCommandCount distinct commands in kCommandCount places: all of them
+}
+static_assert(MenuOrderListsEachCommandOnce(), "the menu must list every command exactly once");
+
+}  // namespace
+
 void LayoutMenu(Menu& menu)
 {
     int32_t y = 0;

@@ -9,13 +9,47 @@
 #include "ui/commands.h"
 #include "ui/text.h"
 
-// Command numbers from the top of the menu to the bottom.
+// The commands from the top of the menu to the bottom, each group under its heading;
+// menu.cpp checks that every command appears exactly once. The order also decides between
+// commands that share a shortcut key.
+// clang-format off
 inline constexpr uint16_t kMenuOrder[kCommandCount] = {
-    1,  3,  4,  6,  7,  8,  12, 15, 19, 20, 22, 25, 26, 32, 33, 36, 39, 41, 47,
-    53, 54, 58, 61, 63, 64, 68, 71, 72, 35, 38, 43, 45, 46, 69, 65, 66, 10, 11,
-    74, 75, 24, 18, 14, 44, 49, 70, 48, 13, 34, 40, 50, 55, 16, 42, 59, 51, 52,
-    37, 5,  9,  31, 60, 56, 57, 17, 62, 21, 23, 27, 28, 29, 2,  67, 30, 73,
+    cmd::kRotaryAxle, cmd::kZoomIn, cmd::kZoomOut, cmd::kRandomLights, cmd::kDisplayingModel,
+    cmd::kBumpsMode, cmd::kBackfaceCulling, cmd::kSetCurrentObject, cmd::kSetTransparentColor,
+    cmd::kDisplacementFactor, cmd::kToleranceFactor, cmd::kSetSpeed, cmd::kRemoveUnusedVertices,
+    cmd::kMergeVertices, cmd::kDrawNormalVectors, cmd::kMarkIntersectedEdges, cmd::kCropFaces,
+    cmd::kCropFront, cmd::kRemoveDummyTriangles, cmd::kFixNormalVector, cmd::kMakeSerie,
+    cmd::kRunStop, cmd::kDisplayRpBumps, cmd::kDrawValenceEdges, cmd::kTextureIntoObject,
+    cmd::kDrawWave, cmd::kSketchNewObject, cmd::kShowOctalTree,
+    // "inner elements"
+    cmd::kRemoveInsideFaces, cmd::kSmoothInsideEdges, cmd::kSmoothInsideEdges2,
+    cmd::kMarkInsideVertices, cmd::kRemoveInsideMarked, cmd::kRemoveAllInner,
+    // "optimization/deform"
+    cmd::kSelectOptimization, cmd::kProcessOptimization,
+    // "file"
+    cmd::kSelectSaveFormat, cmd::kProcessSave, cmd::kOpenNew, cmd::kOpenJoin,
+    // "tess./displacement"
+    cmd::kPartToTesselate, cmd::kSetTesselateArea, cmd::kTesselateSelectedPart,
+    cmd::kTesselateInner, cmd::kTesselateTarget, cmd::kTesselateEdgeIntersection,
+    cmd::kRemoveCracks, cmd::kDoDisplacement, cmd::kZChunkCare,
+    // "chunk"
+    cmd::kChunkOperations, cmd::kShowChunks, cmd::kSortChunks,
+    // "shadow parameters"
+    cmd::kRandomizeShadow, cmd::kShowRpShadows, cmd::kDisplayShadow,
+    // "texture parameters"
+    cmd::kTexturePlus, cmd::kTextureMinus, cmd::kSmallTextureMode, cmd::kTextureMapping,
+    cmd::kTextureContent,
+    // "edit/deform"
+    cmd::kChoosePartToEdit, cmd::kChooseDeformation, cmd::kSubmitDeformation, cmd::kZeroEditValues,
+    cmd::kEditMesh, cmd::kDeformJoined,
+    // "Bezier objects"
+    cmd::kSelectBezierObject, cmd::kEditBezierObject,
+    // "splines objects"
+    cmd::kSplinesObjects, cmd::kSplineSegmentsCount, cmd::kSelectCurveType,
+    // "effects"
+    cmd::kMotionBlur, cmd::kMorph, cmd::kShatterEffect, cmd::kSpheresAnimation,
 };
+// clang-format on
 
 // Item colours (bytes blue, green, red, unused).
 inline constexpr uint32_t kFrameColour = 0x0000FF00;    // green
