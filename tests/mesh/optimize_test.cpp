@@ -125,10 +125,14 @@ TEST(OptimizeMesh, RemoveClenchedDeletesOnlyOnEdgesOfThreeFaces)
     MeshData book{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {-1, -1, 0}},
                   {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}}};
     Mesh mesh = Loaded(book);
-    const OptimizeResult r = OptimizeMesh(mesh, OptimizationKind::kRemoveClenched, false, 0);
-    EXPECT_GE(r.deletedFaces, 1u);
+    const std::vector<Face> pages = FacesOf(mesh);
+    // The pair found at one end of the spine deletes the first page, the pair found at the
+    // other end the second; the spine is then on one face and the third page stays.
+    EXPECT_EQ(OptimizeMesh(mesh, OptimizationKind::kRemoveClenched, false, 0).deletedFaces, 2u);
+    const std::vector<Face> expected = {kDeletedFace, kDeletedFace, pages[2]};
+    EXPECT_EQ(FacesOf(mesh), expected);
     Rebuild(mesh);
-    EXPECT_EQ(mesh.faceCount, 3u - r.deletedFaces);
+    EXPECT_EQ(mesh.faceCount, 1u);
 }
 
 // Restricted to a chunk, only that chunk's holes are filled; the chunk's face numbered 0
