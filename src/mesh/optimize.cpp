@@ -1,12 +1,11 @@
 #include "mesh/optimize.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "mesh/chunks.h"
+#include "mesh/loop_triangulation.h"
 #include "mesh/mesh.h"
 #include "mesh/vertex_faces.h"
 
@@ -20,6 +19,21 @@ float Distance(Vec3 a, Vec3 b)
 {
     const Vec3 d = a - b;
     return std::sqrt(Dot3(d, d));
+}
+
+// What fill holes needs to know of a vertex to walk a hole's rim through it.
+struct RimCorner {
+    uint32_t single[2];    // the two smallest neighbours listed once (on border edges)
+    uint32_t singleCount;  // how many neighbours are listed once
+    bool opensHole;        // more than two faces and exactly two border neighbours: a hole
+                           // through this corner is one fill holes takes
+};
+
+// Whether the face runs its side a -> b (the other way round when it has the edge but
+// not this side).
+bool RunsSide(const Face& f, uint32_t a, uint32_t b)
+{
+    return (f.a == a && f.b == b) || (f.b == a && f.c == b) || (f.c == a && f.a == b);
 }
 
 // A fan face as v sees it: q the corner before p in the face's corner order.
@@ -63,6 +77,10 @@ public:
         if (restrict && mesh.faceChunk.size() < mesh.faceCount)
             noFaces_ = true;  // no labels: no face is of the chunk
         BuildVertexFaceIndex(index_, mesh);
+        if (kind == OptimizationKind::kFillHoles) {
+            rim_.assign(mesh.vertexCount, RimCorner{{0, 0}, 0, false});
+            walked_.assign(mesh.vertexCount, 0);
+        }
         uint32_t widest = 0;
         for (uint32_t v = 0; v < mesh.vertexCount; ++v)
             widest = std::max(widest, index_.first[v + 1] - index_.first[v]);
@@ -76,8 +94,11 @@ public:
         if (!noFaces_)
             for (uint32_t v = 0; v < mesh_.vertexCount; ++v)
                 Visit(v);
-        if (kind_ == OptimizationKind::kFillHoles)
+        if (kind_ == OptimizationKind::kFillHoles) {
+            if (!noFaces_)
+                CloseHoles();
             InstallHoles();
+        }
         if (kind_ == OptimizationKind::kRemoveClenched)
             DeleteClenched();
         return result_;
@@ -98,7 +119,10 @@ private:
             if (InChunk(f))
                 fan_[fanCount++] = SeenFrom(faces[f], f, v);
         }
-        if (fanCount <= 2)
+        // Vertices with at most two faces are left alone; fill holes still needs their border
+        // neighbours, to walk a rim past them.
+        const bool wide = fanCount > 2;
+        if (fanCount == 0 || (!wide && kind_ != OptimizationKind::kFillHoles))
             return;
         uint32_t* list = neighbours_.data();
         for (uint32_t k = 0; k < fanCount; ++k)
@@ -124,8 +148,7 @@ private:
         switch (kind_) {
         case OptimizationKind::kRemoveClenched: return;
         case OptimizationKind::kFillHoles:
-            if (singles == 2)
-                AddHoleTriangle(v, single[0], single[1], fanCount);
+            rim_[v] = {{single[0], single[1]}, singles, wide && singles == 2};
             return;
         case OptimizationKind::kDecreaseShortestEdge:
             if (singles == 0)
@@ -138,28 +161,110 @@ private:
         }
     }
 
-    // The triangle across the border vertex v, wound against the fan face on the border
-    // edge (v, b1): that face runs the edge one way, the new one must run it the other way
-    // so the two face the same side.
-    void AddHoleTriangle(uint32_t v, uint32_t b1, uint32_t b2, uint32_t fanCount)
+    // The faces of the walked chunk on the edge a-b; `runsAB` tells whether the first of them
+    // runs its side a -> b.
+    uint32_t FacesOnEdge(uint32_t a, uint32_t b, bool& runsAB) const
     {
+        const Face* faces = mesh_.faces.data();
+        uint32_t count = 0;
+        for (uint32_t k = index_.first[a]; k < index_.first[a + 1]; ++k) {
+            const uint32_t f = index_.faces[k];
+            const Face face = faces[f];
+            if (!InChunk(f) || !(face.a == b || face.b == b || face.c == b))
+                continue;
+            if (count++ == 0)
+                runsAB = RunsSide(face, a, b);
+        }
+        return count;
+    }
+
+    // Whether any face of the object, of any chunk, has the edge a-b.
+    bool HasEdge(uint32_t a, uint32_t b) const
+    {
+        const Face* faces = mesh_.faces.data();
+        for (uint32_t k = index_.first[a]; k < index_.first[a + 1]; ++k) {
+            const Face face = faces[index_.faces[k]];
+            if (face.a == b || face.b == b || face.c == b)
+                return true;
+        }
+        return false;
+    }
+
+    // Each hole is taken once, from the smallest corner that opens it: a triangular one
+    // takes its one triangle, a larger one is closed by walking its rim and clipping ears.
+    void CloseHoles()
+    {
+        for (uint32_t v = 0; v < mesh_.vertexCount; ++v) {
+            if (!rim_[v].opensHole || walked_[v])
+                continue;
+            const uint32_t b1 = rim_[v].single[0], b2 = rim_[v].single[1];
+            bool runs = false;
+            if (FacesOnEdge(b1, b2, runs) == 1)
+                AddHoleTriangle(v, b1, b2);
+            else
+                CloseRim(v);
+        }
+    }
+
+    // The border edges v-b1, v-b2 and b1-b2 close a hole of three sides. It takes one
+    // triangle, wound against the face on the edge (v, b1): that face runs the edge one way,
+    // the new one must run it the other way so the two face the same side. b1 or b2 may be
+    // a corner where two holes meet; each hole still closes without crowding an edge.
+    void AddHoleTriangle(uint32_t v, uint32_t b1, uint32_t b2)
+    {
+        walked_[v] = walked_[b1] = walked_[b2] = 1;
         if (holes_.size() >= kMaxHoleTriangles)
             return;
-        std::array<uint32_t, 3> key{v, b1, b2};
-        std::sort(key.begin(), key.end());
-        if (!holeKeys_.insert(key).second)
-            return;  // the same three corners, found from another of its corners
         bool vThenB1 = false;
-        for (uint32_t k = 0; k < fanCount; ++k) {
-            if (fan_[k].p == b1 || fan_[k].q == b1) {
-                // Seen from v the corners cycle v -> q -> p (SeenFrom keeps the face's cycle).
-                const Face& face = mesh_.faces[fan_[k].face];
-                vThenB1 = (face.a == v && face.b == b1) || (face.b == v && face.c == b1) ||
-                          (face.c == v && face.a == b1);
-                break;
-            }
-        }
+        FacesOnEdge(v, b1, vThenB1);
         holes_.push_back(vThenB1 ? Face{b1, v, b2} : Face{v, b1, b2});
+    }
+
+    // Walks the rim from v through corners with exactly two border neighbours, back to v,
+    // and closes it with n - 2 triangles for its n sides. A rim that reaches a corner with
+    // more border neighbours (it would pass that corner twice), a projection that is no
+    // simple polygon, or ears that all need an edge the object already has: the hole stays
+    // open rather than take faces that overlap or put an edge on three faces.
+    void CloseRim(uint32_t v)
+    {
+        loop_.clear();
+        loop_.push_back(v);
+        walked_[v] = 1;
+        uint32_t previous = v, current = rim_[v].single[0];
+        while (current != v) {
+            const RimCorner& corner = rim_[current];
+            if (corner.singleCount != 2 || walked_[current])
+                return;
+            walked_[current] = 1;
+            loop_.push_back(current);
+            const uint32_t next = corner.single[0] == previous   ? corner.single[1]
+                                  : corner.single[1] == previous ? corner.single[0]
+                                                                 : kDeletedIndex;
+            if (next == kDeletedIndex)
+                return;  // the border edge is seen from one end only (a degenerate face)
+            previous = current;
+            current = next;
+        }
+        const uint32_t n = uint32_t(loop_.size());
+        if (holes_.size() + (n - 2) > kMaxHoleTriangles)
+            return;  // left whole for a later run rather than half closed
+        // The new faces must run each side against the face already on it. Faces wound
+        // inconsistently round the rim cannot all be met: the majority wins, a tie goes to
+        // the face on the first side, as for a triangular hole.
+        uint32_t along = 0;
+        bool firstAlong = false;
+        for (uint32_t i = 0; i < n; ++i) {
+            bool runs = false;
+            if (FacesOnEdge(loop_[i], loop_[(i + 1) % n], runs) != 1)
+                return;
+            along += runs;
+            if (i == 0)
+                firstAlong = runs;
+        }
+        if (2 * along > n || (2 * along == n && firstAlong))
+            std::reverse(loop_.begin(), loop_.end());
+        TriangulateLoop(holes_, mesh_.vertices.data(), loop_,
+                        [this](uint32_t a, uint32_t b) { return HasEdge(a, b); });
     }
 
     void MoveToNearest(uint32_t v, const uint32_t* list, uint32_t listCount)
@@ -271,7 +376,9 @@ private:
     std::vector<float> sides_;  // |p - q| of each fan face (deform geometry)
     std::vector<uint32_t> neighbours_;
     std::vector<Face> holes_;
-    std::set<std::array<uint32_t, 3>> holeKeys_;
+    std::vector<RimCorner> rim_;   // per vertex (fill holes)
+    std::vector<uint8_t> walked_;  // per vertex: already on a rim taken or given up
+    std::vector<uint32_t> loop_;   // the rim being closed
     std::vector<std::pair<uint32_t, uint32_t>> clenched_;
     OptimizeResult result_;
 };
