@@ -5,6 +5,7 @@
 // see the whole App; everything below takes the records it needs.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ struct AppOptions {
     bool trace = false;                    // print status texts and commands to stdout
     bool timing = false;                   // print the time to the first painted frame
     uint64_t startMicros = 0;              // process start on the monotonic clock (--timing)
+    // A terminal where the status line's progress texts are also shown, each written over
+    // the last on one line (a carriage return, the text, erase to the end of the line): a
+    // run without a window shows how far a long pass is. Null: nowhere.
+    std::FILE* progressEcho = nullptr;
 };
 
 // The App's progress sink: each text goes to the status line and is painted at once.
@@ -112,6 +117,9 @@ struct App {
 
     std::string statusText;
     std::string notice;  // a failure to show instead of the mode for a while
+    // Why the last command failed, set by its action; empty when it did what was asked.
+    // A run without a window clears it before each command and stops on it.
+    std::string commandFailure;
     uint64_t noticeUntilMicros = 0;
     StatusProgress progress{*this};
     bool quit = false;
