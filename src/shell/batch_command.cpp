@@ -244,6 +244,15 @@ bool StartBatchRun(BatchRun& run, const BatchStart& start, std::string& error)
         SetViewCentre(app.view, width, height);
         app.view.zoom = float(height / 2);
     }
+    SetCommandState<cmd::kDisplayingModel>(app.commands, ShadingModeFromNumber(start.shadingMode));
+    if (start.zoom > 0.0f)
+        app.view.zoom = start.zoom;
+    app.view.angleX = start.turn[0];
+    app.view.angleY = start.turn[1];
+    app.view.angleZ = start.turn[2];
+    // The window draws a frame before anything can be chosen; the commands that compare
+    // view positions ("merge vertices") read that frame's.
+    RunFrame(app);
     return true;
 }
 

@@ -51,13 +51,18 @@ struct BatchStart {
     std::string objectPath;         // empty: the built-in heart
     int32_t viewWidth = 1520;       // the view of a 1920 x 1080 screen, as --render's default
     int32_t viewHeight = 1008;      // multiples of 8
+    uint8_t shadingMode = 0;        // the state of "displaying model"
+    uint8_t turn[3] = {0, 0, 0};    // byte angles about x, y and z
+    float zoom = 0.0f;              // pixels per object unit; 0: half the view height
     std::FILE* progress = nullptr;  // where long passes print how far they are
 };
 
 // Checks and loads the object (a missing, unreadable or unusable file is an error, not the
-// heart), builds the App with a view of the given size and stops the automatic rotation, so
+// heart), builds the App with the view and shading mode given and stops the automatic
+// rotation, so
 // that the view, and what depends on it (the 3DS file's seen vertices, the choice of faces
 // to split), does not turn with the number of frames; "run / stop=run" turns it on again.
+// Then draws the first frame, as the window does before anything can be chosen.
 bool StartBatchRun(BatchRun& run, const BatchStart& start, std::string& error);
 
 // Runs one step and the frame after it. False with `error` when the command needs the

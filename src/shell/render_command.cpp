@@ -1,5 +1,6 @@
 #include "shell/render_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -21,7 +22,6 @@
 #include "shell/app.h"
 #include "shell/batch_command.h"
 #include "tools/heart.h"
-#include "ui/command_states.h"
 
 namespace {
 
@@ -90,9 +90,8 @@ bool LoadRenderObject(Mesh& mesh, const RenderOptions& options, Random& random, 
     return true;
 }
 
-// The App's frame after the commands: the options set the view as a window of that size
-// would start with them, then every command runs with its frame, then one more frame is
-// drawn and written.
+// The App's frame after the commands: the run starts with the options' view, every command
+// runs with its frame, then one more frame is drawn and written.
 int RenderAfterCommands(const RenderOptions& options, std::FILE* err, std::FILE* progress)
 {
     std::string error;
@@ -109,18 +108,14 @@ int RenderAfterCommands(const RenderOptions& options, std::FILE* err, std::FILE*
     start.objectPath = options.objectPath;
     start.viewWidth = options.width;
     start.viewHeight = options.height;
+    start.shadingMode = uint8_t(options.mode);
+    std::copy(std::begin(options.turn), std::end(options.turn), start.turn);
+    start.zoom = options.zoom;
     start.progress = progress;
     if (!StartBatchRun(run, start, error)) {
         std::fprintf(err, "veskaro: %s\n", error.c_str());
         return 1;
     }
-    App& app = *run.app;
-    SetCommandState<cmd::kDisplayingModel>(app.commands, ShadingModeFromNumber(options.mode));
-    if (options.zoom > 0.0f)
-        app.view.zoom = options.zoom;
-    app.view.angleX = options.turn[0];
-    app.view.angleY = options.turn[1];
-    app.view.angleZ = options.turn[2];
     for (size_t i = 0; i < steps.size(); ++i) {
         if (!RunBatchStep(run, steps[i], err, error)) {
             std::fprintf(err, "veskaro: --do \"%s\": %s\n", options.commands[i].c_str(),
@@ -132,7 +127,7 @@ int RenderAfterCommands(const RenderOptions& options, std::FILE* err, std::FILE*
         std::fprintf(err, "veskaro: %s\n", error.c_str());
         return 1;
     }
-    const ViewBuffers& view = app.buffers.view;
+    const ViewBuffers& view = run.app->buffers.view;
     if (!WritePngFile(options.outPath, view.color.data(), view.width, view.height, error)) {
         std::fprintf(err, "veskaro: %s: %s\n", options.outPath.c_str(), error.c_str());
         return 1;
