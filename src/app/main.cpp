@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/os.h"
+#include "shell/batch_command.h"
 #include "shell/frame_driver.h"
 #include "shell/info_command.h"
 #include "shell/render_command.h"
@@ -19,6 +20,10 @@ namespace {
 // Exit status when there is no display: scripts/run then renders to a file instead.
 constexpr int kNoDisplayStatus = 3;
 
+// The headless modes show how far a long pass is only to a person watching: in a pipe or a
+// log the progress lines would bury the one line an error leaves.
+std::FILE* ProgressStream() { return os::IsTerminal(stderr) ? stderr : nullptr; }
+
 int RunViewer(int argc, char** argv)
 {
     const uint64_t start = os::MonotonicMicros();
@@ -30,6 +35,11 @@ int RunViewer(int argc, char** argv)
         std::fprintf(stderr, "veskaro: %s\n", command.error.c_str());
         PrintUsage(stderr);
         return 2;
+    case ViewerCommand::Action::kListCommands: ListCommands(stdout); return 0;
+    case ViewerCommand::Action::kBatch:
+        return RunBatchCommand({std::move(command.steps), *command.options.startFile,
+                                std::move(command.outPath), ProgressStream()},
+                               stdout, stderr);
     case ViewerCommand::Action::kRun: break;
     }
 #ifdef VESKARO_HAVE_SDL
@@ -62,6 +72,6 @@ int main(int argc, char** argv)
         return RunInfoCommand(argv[2], stdout, stderr);
     }
     if (mode == "--render")
-        return RunRenderCommand({argv + 2, size_t(argc - 2)}, stderr);
+        return RunRenderCommand({argv + 2, size_t(argc - 2)}, stderr, ProgressStream());
     return RunViewer(argc, argv);
 }

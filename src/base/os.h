@@ -4,6 +4,7 @@
 // count, whole-file reading and writing, folders, the clock.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct DirectoryEntry {
 // The entries of a folder in no particular order, without "." and ".."; entries that
 // cannot be looked at are left out. False when the folder cannot be read.
 bool ListDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
+
+// Whether the stream is a terminal (a person watching), not a file or a pipe.
+bool IsTerminal(std::FILE* stream);
 
 // Microseconds of a monotonic clock.
 uint64_t MonotonicMicros();

@@ -1,5 +1,7 @@
 #include "formats/save.h"
 
+#include <cctype>
+
 #include "formats/asc.h"
 #include "formats/chunk_file.h"
 #include "formats/ply.h"
@@ -12,10 +14,14 @@ namespace {
 struct SaveTarget {
     const char* stem;
     const char* extension;
+    bool chosenByExtension;  // a named output file ending so is written in this format
 };
+// note: ".bin" says nothing of a chunk file, and the sound files come from the sound
+// export, so a named output picks only the formats that hold the object.
 constexpr SaveTarget kSaveTargets[] = {
-    {"object", ".3ds"}, {"object", ".stl"}, {"object", ".ply"}, {"object", ".asc"},
-    {"chunks", ".bin"}, {"soundd", ".wav"}, {"soundd", ".mod"},
+    {"object", ".3ds", true},  {"object", ".stl", true},  {"object", ".ply", true},
+    {"object", ".asc", true},  {"chunks", ".bin", false}, {"soundd", ".wav", false},
+    {"soundd", ".mod", false},
 };
 static_assert(std::size(kSaveTargets) == size_t(SaveFormat::kCount));
 
@@ -71,6 +77,51 @@ size_t FormatMeshFile(Block<uint8_t>& out, SaveFormat format, const SaveSource& 
 {
     const MeshWriter writer = kMeshWriters[size_t(format)];
     return writer ? writer(out, source) : 0;
+}
+
+bool SaveFormatOfPath(SaveFormat& format, std::string_view path)
+{
+    for (size_t f = 0; f < std::size(kSaveTargets); ++f) {
+        const std::string_view extension = kSaveTargets[f].extension;
+        if (!kSaveTargets[f].chosenByExtension || path.size() <= extension.size())
+            continue;
+        const std::string_view ending = path.substr(path.size() - extension.size());
+        bool same = true;
+        for (size_t i = 0; i < ending.size(); ++i)
+            same = same && std::tolower(static_cast<unsigned char>(ending[i])) == extension[i];
+        if (same) {
+            format = SaveFormat(f);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ExtensionsChosenByName()
+{
+    std::string text;
+    for (const SaveTarget& t : kSaveTargets)
+        if (t.chosenByExtension)
+            text += (text.empty() ? "" : ", ") + std::string(t.extension);
+    return text;
+}
+
+SaveResult SaveToPath(const std::string& path, SaveFormat format, const SaveSource& source)
+{
+    SaveResult result;
+    result.fileName = path;
+    Block<uint8_t> bytes;
+    const size_t length = FormatMeshFile(bytes, format, source);
+    if (length == 0) {
+        result.status = os::FileStatus::kNotWritten;
+        result.text = "Nothing to save as " + path;
+        return result;
+    }
+    result.status = os::WriteWholeFile(path, {bytes.data(), length});
+    result.text = result.Ok()
+                      ? "Saved " + path
+                      : "Save failed: " + path + " (" + os::FileStatusText(result.status) + ")";
+    return result;
 }
 
 SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const SaveSource& source,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/block.h"
 #include "base/os.h"
@@ -48,6 +49,18 @@ struct SaveSource {
 // in the result; the letter has advanced all the same.
 SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const SaveSource& source,
                        const std::string& directory = "");
+
+// The format a path asks for by its extension (".ply", ".STL": letters in either case), for
+// saving to a named file; false for any other ending. Only the formats that hold the object
+// itself are chosen by name: the chunk file and the sound files are not.
+bool SaveFormatOfPath(SaveFormat& format, std::string_view path);
+// Those extensions, for a message: ".3ds, .stl, .ply, .asc".
+std::string ExtensionsChosenByName();
+
+// Writes the object to `path` in `format` as ProcessSave writes its files (built in memory,
+// then a temporary name and a rename), without touching the save letter. The result's
+// fileName is `path`; nothing is written when the object cannot be written in that format.
+SaveResult SaveToPath(const std::string& path, SaveFormat format, const SaveSource& source);
 
 // Builds the bytes one format would write (no file); returns the length, 0 when the object
 // cannot be written in that format.

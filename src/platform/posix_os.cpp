@@ -163,6 +163,8 @@ bool ListDirectory(const std::string& path, std::vector<DirectoryEntry>& entries
     return true;
 }
 
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
 uint64_t MonotonicMicros()
 {
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(

@@ -24,7 +24,9 @@ void DrawStatusText(App& app, std::string_view text)
     DrawText(status, 1, 1, text, 0xFFFFFFFF, app.layout.fontCell);
 }
 
-void SetStatusText(App& app, std::string_view text)
+namespace {
+
+void PaintStatusText(App& app, std::string_view text)
 {
     DrawStatusText(app, text);
     // Only the status line changed: a long operation may announce several steps, and each
@@ -35,12 +37,24 @@ void SetStatusText(App& app, std::string_view text)
     app.platform.Present({&status, 1});
 }
 
+}  // namespace
+
+void SetStatusText(App& app, std::string_view text)
+{
+    if (app.options.progressEcho && text != app.statusText) {  // "0%" may come twice
+        std::fprintf(app.options.progressEcho, "\r%.*s\x1b[K", int(text.size()), text.data());
+        std::fflush(app.options.progressEcho);
+    }
+    PaintStatusText(app, text);
+}
+
 void ShowNotice(App& app, std::string_view text)
 {
     constexpr uint64_t kNoticeMicros = 3'000'000;
     app.notice.assign(text);
     app.noticeUntilMicros = os::MonotonicMicros() + kNoticeMicros;
-    SetStatusText(app, text);
+    // Not echoed as progress: whoever runs without a window reports the notice itself.
+    PaintStatusText(app, text);
 }
 
 std::string_view FrameStatusText(const App& app)

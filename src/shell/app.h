@@ -5,6 +5,7 @@
 // see the whole App; everything below takes the records it needs.
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,10 @@ struct AppOptions {
     bool trace = false;                    // print status texts and commands to stdout
     bool timing = false;                   // print the time to the first painted frame
     uint64_t startMicros = 0;              // process start on the monotonic clock (--timing)
+    // A terminal where the status line's progress texts are also shown, each written over
+    // the last on one line (a carriage return, the text, erase to the end of the line): a
+    // run without a window shows how far a long pass is. Null: nowhere.
+    std::FILE* progressEcho = nullptr;
 };
 
 // The App's progress sink: each text goes to the status line and is painted at once.
@@ -114,9 +119,10 @@ struct App {
     FilePickerMemory textureDialog;
 
     std::string statusText;
-    std::string notice;          // a failure to show instead of the mode for a while
-    std::string commandFailure;  // why the last command could not do what was asked
-                                 // (FailCommand); cleared by whoever checks it
+    std::string notice;  // a failure to show instead of the mode for a while
+    // Why the last command failed, set by its action (FailCommand); empty when it did what
+    // was asked. A run without a window clears it before each command and stops on it.
+    std::string commandFailure;
     uint64_t noticeUntilMicros = 0;
     StatusProgress progress{*this};
     bool quit = false;

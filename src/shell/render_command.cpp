@@ -1,5 +1,6 @@
 #include "shell/render_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,8 @@
 
 #include "formats/file_image.h"
 #include "formats/load_object.h"
+#include "shell/app.h"
+#include "shell/batch_command.h"
 #include "tools/heart.h"
 
 namespace {
@@ -87,6 +90,51 @@ bool LoadRenderObject(Mesh& mesh, const RenderOptions& options, Random& random, 
     return true;
 }
 
+// The App's frame after the commands: the run starts with the options' view, every command
+// runs with its frame, then one more frame is drawn and written.
+int RenderAfterCommands(const RenderOptions& options, std::FILE* err, std::FILE* progress)
+{
+    std::string error;
+    std::vector<BatchStep> steps(options.commands.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!ParseBatchStep(steps[i], options.commands[i], error)) {
+            std::fprintf(err, "veskaro: --do \"%s\": %s\n", options.commands[i].c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    BatchRun run;
+    BatchStart start;
+    start.objectPath = options.objectPath;
+    start.viewWidth = options.width;
+    start.viewHeight = options.height;
+    start.shadingMode = uint8_t(options.mode);
+    std::copy(std::begin(options.turn), std::end(options.turn), start.turn);
+    start.zoom = options.zoom;
+    start.progress = progress;
+    if (!StartBatchRun(run, start, error)) {
+        std::fprintf(err, "veskaro: %s\n", error.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (!RunBatchStep(run, steps[i], err, error)) {
+            std::fprintf(err, "veskaro: --do \"%s\": %s\n", options.commands[i].c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    if (!DrawBatchFrame(run, error)) {
+        std::fprintf(err, "veskaro: %s\n", error.c_str());
+        return 1;
+    }
+    const ViewBuffers& view = run.app->buffers.view;
+    if (!WritePngFile(options.outPath, view.color.data(), view.width, view.height, error)) {
+        std::fprintf(err, "veskaro: %s: %s\n", options.outPath.c_str(), error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool ParseRenderOptions(RenderOptions& options, std::span<char* const> args, std::string& error)
@@ -122,6 +170,10 @@ bool ParseRenderOptions(RenderOptions& options, std::span<char* const> args, std
                 error = "--turn takes three angles X,Y,Z from 0 to 255";
                 return false;
             }
+        } else if (arg == "--do") {
+            if (!needValue())
+                return false;
+            options.commands.emplace_back(args[++i]);
         } else if (arg == "--zoom") {
             if (!needValue())
                 return false;
@@ -149,16 +201,18 @@ bool ParseRenderOptions(RenderOptions& options, std::span<char* const> args, std
     return true;
 }
 
-int RunRenderCommand(std::span<char* const> args, std::FILE* err)
+int RunRenderCommand(std::span<char* const> args, std::FILE* err, std::FILE* progress)
 {
     RenderOptions options;
     std::string error;
     if (!ParseRenderOptions(options, args, error)) {
         std::fprintf(err, "veskaro --render: %s\n", error.c_str());
-        std::fprintf(err, "usage: veskaro --render OUT.png [--mode N] [--size WxH] [--turn X,Y,Z] "
-                          "[--zoom Z] [FILE]\n");
+        std::fprintf(err, "usage: veskaro --render OUT.png [--do COMMAND]... [--mode N] "
+                          "[--size WxH] [--turn X,Y,Z] [--zoom Z] [FILE]\n");
         return 1;
     }
+    if (!options.commands.empty())
+        return RenderAfterCommands(options, err, progress);
     Random random;
     Mesh mesh;
     if (!LoadRenderObject(mesh, options, random, error)) {

@@ -19,7 +19,20 @@ ViewerCommand ParseViewerCommand(int argc, const char* const* argv)
                 c.options.trace = true;
             else if (std::strcmp(arg, "--timing") == 0)
                 c.options.timing = true;
-            else {
+            else if (std::strcmp(arg, "--list-commands") == 0)
+                c.action = ViewerCommand::Action::kListCommands;
+            else if (std::strcmp(arg, "--do") == 0 || std::strcmp(arg, "-o") == 0) {
+                if (i + 1 == argc) {
+                    c.action = ViewerCommand::Action::kError;
+                    c.error = std::string(arg) + " needs a value";
+                    return c;
+                }
+                if (arg[1] == 'o')
+                    c.outPath = argv[++i];
+                else
+                    c.steps.emplace_back(argv[++i]);
+                continue;
+            } else {
                 c.action = ViewerCommand::Action::kError;
                 c.error = std::string("unknown option ") + arg;
                 return c;
@@ -35,6 +48,13 @@ ViewerCommand ParseViewerCommand(int argc, const char* const* argv)
         }
         c.options.startFile = arg;
     }
+    if (!c.steps.empty() || !c.outPath.empty()) {
+        c.action = ViewerCommand::Action::kBatch;
+        if (!c.options.startFile) {
+            c.action = ViewerCommand::Action::kError;
+            c.error = "--do and -o need the object file";
+        }
+    }
     return c;
 }
 
@@ -42,8 +62,11 @@ void PrintUsage(std::FILE* out)
 {
     std::fputs(
         "Usage: veskaro [--trace] [--timing] [FILE]\n"
+        "       veskaro [--do COMMAND]... FILE [-o OUT]\n"
+        "       veskaro --list-commands\n"
         "       veskaro --info FILE\n"
-        "       veskaro --render OUT.png [--mode N] [--size WxH] [--turn A,B,C] [--zoom Z] [FILE]\n"
+        "       veskaro --render OUT.png [--do COMMAND]... [--mode N] [--size WxH] [--turn A,B,C]\n"
+        "               [--zoom Z] [FILE]\n"
         "       veskaro --help | --version\n"
         "\n"
         "Without options: opens the viewer window with FILE (3DS, ASC, PLY, MD2 or LWO,\n"
@@ -51,10 +74,24 @@ void PrintUsage(std::FILE* out)
         "\n"
         "  --trace     print the status line texts and the chosen commands to stdout\n"
         "  --timing    print the time from start to the first painted frame\n"
+        "  --do        run a menu command on FILE without a window, as a click on it does;\n"
+        "              COMMAND is its label with the lines joined by one space, or the\n"
+        "              heading above it (\"remove cracks\", \"splines objects\");\n"
+        "              \"LABEL=VALUE\" sets it to that value and runs it (\"show chunks=on\";\n"
+        "              values without names by number, \"displaying model=3\"). Repeat for\n"
+        "              more; one frame of the view follows each. The counts are printed before\n"
+        "              and after; the view does not turn unless \"run / stop=run\" is given\n"
+        "  -o          write the object to OUT in the format of its extension\n"
+        "              (.3ds, .stl, .ply, .asc); FILE -o OUT alone converts\n"
+        "  --list-commands  list the commands: label (or heading) | values, the initial one\n"
+        "              starred | keys | whether it runs without a window\n"
         "  --info      print the counts of FILE's object (no window)\n"
-        "  --render    draw one frame of the view into a PNG file (no window)\n"
+        "  --render    draw one frame of the view into a PNG file (no window); with --do,\n"
+        "              the frame after the commands, overlays included\n"
         "  --help      show this text\n"
         "  --version   show the version\n"
+        "\n"
+        "Errors of --do, -o and --info: one line on stderr, exit status 1, nothing written.\n"
         "\n"
         "Keys: the menu's shortcuts (Space shading mode, F3/F4 zoom, F12 rotation axis, ...),\n"
         "N open, M open and join, X texture picture, Escape quit.\n",

@@ -90,3 +90,52 @@ TEST(ProcessSave, SaysWhenAFileCannotBeWritten)
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     std::filesystem::remove_all(dir);
 }
+
+TEST(SaveToPath, TheExtensionChoosesTheFormat)
+{
+    struct Case {
+        const char* path;
+        bool chosen;
+        SaveFormat format;
+    };
+    const Case cases[] = {
+        {"out.ply", true, SaveFormat::kPly},
+        {"dir.asc/OUT.STL", true, SaveFormat::kStl},
+        {"a.3ds", true, SaveFormat::k3ds},
+        {"a.Asc", true, SaveFormat::kAsc},
+        {"a.bin", false, {}},  // a chunk file is no object
+        {"a.wav", false, {}},
+        {"a.ply.part", false, {}},
+        {"ply", false, {}},
+        {".ply", false, {}},  // no name before the extension
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SaveFormat format = SaveFormat::kMod;
+        EXPECT_EQ(SaveFormatOfPath(format, c.path), c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(format, c.format);
+        }
+    }
+}
+
+TEST(SaveToPath, WritesTheFormatsBytesOrNothing)
+{
+    Mesh mesh;
+    Install(mesh, Cube());
+    NullProgress progress;
+    RebuildMeshData(mesh, DerivedArrays::kFresh, progress);
+    const auto dir = FreshDirectory("path");
+    const std::string path = (dir / "cube.asc").string();
+    const SaveResult r = SaveToPath(path, SaveFormat::kAsc, {mesh, {}});
+    EXPECT_TRUE(r.Ok()) << r.text;
+    Block<uint8_t> expected;
+    const size_t length = FormatMeshFile(expected, SaveFormat::kAsc, {mesh, {}});
+    EXPECT_EQ(FileBytes(path), BytesOf(expected, length));
+    // Over the good file, a 3DS without the seen vertices is refused and the file stays.
+    EXPECT_FALSE(SaveToPath(path, SaveFormat::k3ds, {mesh, {}}).Ok());
+    EXPECT_EQ(FileBytes(path), BytesOf(expected, length));
+    EXPECT_FALSE(SaveToPath((dir / "no" / "cube.asc").string(), SaveFormat::kAsc, {mesh, {}}).Ok());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    std::filesystem::remove_all(dir);
+}

@@ -35,7 +35,7 @@ TEST(RenderCommand, ParsesOptionsAndDefaults)
 
     ASSERT_TRUE(Parse(o,
                       {"--mode", "8", "out.png", "--size", "256x192", "--turn", "1,2,255", "--zoom",
-                       "80.5", "cube.ply"},
+                       "80.5", "--do", "show chunks", "cube.ply", "--do", "zoom in"},
                       error))
         << error;
     EXPECT_EQ(o.outPath, "out.png");
@@ -46,6 +46,7 @@ TEST(RenderCommand, ParsesOptionsAndDefaults)
     EXPECT_EQ(o.turn[0], 1);
     EXPECT_EQ(o.turn[2], 255);
     EXPECT_EQ(o.zoom, 80.5f);
+    EXPECT_EQ(o.commands, (std::vector<std::string>{"show chunks", "zoom in"}));
 }
 
 TEST(RenderCommand, RejectsBadArguments)
@@ -54,6 +55,7 @@ TEST(RenderCommand, RejectsBadArguments)
         {},
         {"--mode", "3"},
         {"out.png", "--mode"},
+        {"out.png", "--do"},
         {"out.png", "--mode", "22"},
         {"out.png", "--mode", "-1"},
         {"out.png", "--mode", "2x"},

@@ -30,6 +30,11 @@ TEST(ParseViewerCommand, OptionsAndTheFileToOpen)
         {"unknown option", {"--frobnicate"}, A::kError, nullptr},
         {"two files", {"a.ply", "b.ply"}, A::kError, "a.ply"},
         {"a file named like an option after --", {"--", "-odd.ply"}, A::kRun, "-odd.ply"},
+        {"commands and an output", {"--do", "x", "a.ply", "-o", "b.stl"}, A::kBatch, "a.ply"},
+        {"an output alone converts", {"a.ply", "-o", "b.stl"}, A::kBatch, "a.ply"},
+        {"commands need the file", {"--do", "remove cracks"}, A::kError, nullptr},
+        {"--do needs its command", {"a.ply", "--do"}, A::kError, "a.ply"},
+        {"the list", {"--list-commands"}, A::kListCommands, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,6 +46,9 @@ TEST(ParseViewerCommand, OptionsAndTheFileToOpen)
             EXPECT_FALSE(v.options.startFile);
     }
     EXPECT_TRUE(Parse({"--trace"}).options.trace);
+    const ViewerCommand batch = Parse({"--do", "b", "--do", "a=1", "in.ply", "-o", "out.ply"});
+    EXPECT_EQ(batch.steps, (std::vector<std::string>{"b", "a=1"}));  // in the order given
+    EXPECT_EQ(batch.outPath, "out.ply");
 }
 
 }  // namespace
