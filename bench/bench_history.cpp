@@ -3,10 +3,12 @@
 // that ten small steps hold on a torus of 1,000,000 vertices.
 //
 // A record is measured in two regimes. "growing": the history only grows, as in a session
-// that has not reached the cap, so every new page is fresh memory (page faults) unless the
-// block cache has a released block to give. "reused": each record first drops the redo
-// step recorded before it (undo, then the same change again), so its pages go into slots
-// that are already mapped, as at the cap, where the oldest steps make room.
+// that has not reached the cap, so its new slabs come from the block cache when it holds
+// released blocks (here it does: the rebuilds of the set-up fill it) and are fresh memory
+// otherwise. "reused": each record first drops the redo step recorded before it (undo,
+// then the same change again), so its pages go into slots that are already mapped, as at
+// the cap, where the oldest steps make room. The first benchmark copies the whole object
+// into fresh memory, as a step that changes everything does while nothing is cached.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -102,6 +104,23 @@ ChangePair MakeChange(Mesh& mesh, Change change)
 }
 
 std::string Megabytes(uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20) + " MiB"; }
+
+// Runs first, before any block was released: the base state of the 1,000,000-face torus
+// (a copy of every vertex and face, as a step that changes them all) into fresh slabs.
+void BM_FreshBase(benchmark::State& state)
+{
+    Mesh mesh;
+    InstallGenerated(mesh, LargeTorus());
+    size_t fresh = 0;
+    for (auto _ : state) {
+        const size_t freshBefore = block_service::FreshBytes();
+        MeshHistory history;
+        ResetHistory(history, mesh);
+        fresh = block_service::FreshBytes() - freshBefore;
+    }
+    state.counters["fresh_MiB"] = double(fresh) / (1 << 20);
+    state.SetLabel("the base state of 1,000,000 faces into fresh memory");
+}
 
 void BM_RecordStep(benchmark::State& state)
 {
@@ -247,6 +266,7 @@ void Sweep(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
+BENCHMARK(BM_FreshBase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RecordStep)->Apply(Records);
 BENCHMARK(BM_UndoStep)->Apply(Undos);
 BENCHMARK(BM_RederiveVersusRebuild)

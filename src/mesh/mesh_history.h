@@ -50,8 +50,8 @@ enum class MeshParts : uint8_t { kNone = 0, kVertices = 1, kFaces = 2, kAll = 3 
 // each move 1% of the vertices in one run add 1 MiB whatever the size, but when the 1% is
 // a band (10 of every 1,000 vertices) they add 8 MiB with pages of 64 elements, 30 with
 // 256 and 114 with 1,024 or more (every page touched). Recording a step that changes every
-// vertex and face takes 1.9 ms with 64, 1.4 with 256, 1.1 with 1,024 (processor time, slots
-// reused). Each state also keeps 4 bytes per page of page numbers: 0.13% of a full copy.
+// vertex and face takes about 1.7 ms with 64, 1.3 with 256, 1.1 with 1,024 (processor
+// time, slots reused). Each state also keeps 4 bytes per page of page numbers: 0.13% of a full copy.
 inline constexpr uint32_t kHistoryPageElements = 256;
 
 // A quarter of the machine's physical memory (1 GiB when it cannot be read).
