@@ -20,6 +20,9 @@ void UnmapPages(void* start, size_t bytes);
 // Number of processors this process may run on (at least 1).
 int32_t ProcessorCount();
 
+// Bytes of physical memory of the machine; 0 when the system does not say.
+uint64_t PhysicalMemoryBytes();
+
 enum class FileStatus : uint8_t { kOk, kNotFound, kUnreadable, kTooLarge, kNotWritten };
 // A short text for the status line ("file not found").
 const char* FileStatusText(FileStatus status);

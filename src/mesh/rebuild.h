@@ -24,6 +24,19 @@ void RebuildMeshData(Mesh& mesh, DerivedArrays arrays, Progress& progress);
 // the derived arrays.
 void RefreshMeshData(Mesh& mesh, Progress& progress);
 
+// Brings every derived array up to date without touching `vertices` or `faces`: normals,
+// chunks, the chunk table, edges, texture coordinates, (re)allocated as asked. For a mesh
+// whose faces are as a rebuild or refresh left them (sorted by chunk, none deleted, every
+// vertex used) and whose faces have not changed since, such as a state the undo history
+// writes back or a rebuilt mesh whose vertices were moved in place: RebuildMeshData would
+// renumber its chunks and move a face (not idempotent), while this finds the chunk numbers
+// the sort was made with, so the labels, the table and the edges are those of the rebuild
+// bit for bit. note: the vertex normals at the three corners of face 0 may differ from the
+// rebuild's in the last bits: the rebuild summed them before its sort moved that face to
+// the front, in an order that is not kept. A mesh whose faces are not in that order is
+// sorted as the rebuild sorts (its faces move), so the arrays are always consistent.
+void RederiveMeshData(Mesh& mesh, DerivedArrays arrays, Progress& progress);
+
 // InstallMeshArrays, then the rebuild: the common path of loading, built-in objects and
 // generators. The analyses of the old object are discarded.
 void ReplaceMesh(Mesh& mesh, std::span<const Vertex> vertices, std::span<const Face> faces,

@@ -41,6 +41,15 @@ int32_t ProcessorCount()
     return hw ? int32_t(hw) : 1;
 }
 
+uint64_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return 0;
+    return uint64_t(pages) * uint64_t(pageBytes);
+}
+
 const char* FileStatusText(FileStatus status)
 {
     switch (status) {
