@@ -1,5 +1,7 @@
 #include "shell/tess_actions.h"
 
+#include <algorithm>
+
 #include "mesh/chunks.h"
 #include "mesh/cracks.h"
 #include "mesh/mesh.h"
@@ -47,12 +49,16 @@ void AfterChange(App& app)
 }
 
 // Installs the split object and rebuilds. A split that left some faces whole leaves
-// T-junctions along its rim, which the crack repair closes (it needs the rebuilt edges);
-// the rebuild after it sizes the derived arrays for the faces it added.
+// T-junctions where a split face's side meets an unsplit neighbour. They are closed at the
+// midpoints of those very sides, found through the edge table the split numbered its
+// midpoints by (still the mesh's until the rebuild), so no face away from the split part
+// is touched.
 void InstallTessellation(App& app, TessellationResult& result)
 {
     Mesh& mesh = app.mesh;
     const bool partial = result.splitCount != mesh.faceCount;
+    const SplitMidpoints midpoints{
+        mesh.vertexCount, {mesh.edges.data(), std::min<size_t>(mesh.edgeCount, mesh.edges.size())}};
     if (result.status == TessellationStatus::kStaleEdges)
         ShowNotice(app, "The edge table is out of date: only part of the faces was split.");
     else if (result.status == TessellationStatus::kTooLarge)
@@ -63,14 +69,12 @@ void InstallTessellation(App& app, TessellationResult& result)
     mesh.faces = std::move(result.faces);
     mesh.vertexCount = result.vertexCount;
     mesh.faceCount = result.faceCount;
-    RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     // A face beside the split part may have midpoints on two or three of its sides; one
-    // pass splits it once, so the passes repeat (with fresh edges) until none is left.
-    for (int pass = 0; partial && pass < kMaxCrackPasses; ++pass) {
-        if (RemoveCracks(mesh, app.progress) == 0)
+    // pass splits it once, so the passes repeat until none is left.
+    for (int pass = 0; partial && pass < kMaxCrackPasses; ++pass)
+        if (RemoveCracks(mesh, app.progress, midpoints) == 0)
             break;
-        RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
-    }
+    RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     AfterChange(app);
 }
 
