@@ -1,7 +1,9 @@
 #pragma once
 // The one-to-four midpoint split: each chosen face is replaced by the four triangles its
 // corners and its three edge midpoints form. Neighbours that were not chosen keep their
-// long edges, so a partial split leaves T-junctions for RemoveCracks (cracks.h).
+// long edges, so a partial split leaves T-junctions for RemoveCracks (cracks.h), which
+// closes them exactly when told how the midpoints are numbered (SplitMidpoints: the old
+// vertex count and the mesh's edge table).
 #include <cstdint>
 
 #include "base/block.h"

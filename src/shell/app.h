@@ -19,6 +19,7 @@
 #include "formats/file_image.h"
 #include "formats/save.h"
 #include "mesh/mesh.h"
+#include "mesh/mesh_history.h"
 #include "mesh/octal_tree.h"
 #include "render/pick.h"
 #include "render/shadows.h"
@@ -98,7 +99,9 @@ struct App {
     Layout layout;
     FrameBuffers buffers;
     Mesh mesh;
-    OctalCounts octalCounts{};  // "show octal tree": faces per node, counted when switched on
+    MeshHistory history;           // undo and redo of the object (shell/mesh_change)
+    bool historyDropSaid = false;  // the status line said once that old steps were dropped
+    OctalCounts octalCounts{};     // "show octal tree": faces per node, counted when switched on
     ViewState view;
     TextureMaps maps;
     Lights lights;

@@ -9,6 +9,9 @@
 #include "mesh/vertex_cleanup.h"
 #include "shell/app.h"
 
+#include <optional>
+#include <string>
+
 namespace {
 
 void UpdateDerivedArrays(App& app, MeshUpdate update)
@@ -43,6 +46,38 @@ void UpdateDerivedArrays(App& app, MeshUpdate update)
     }
 }
 
+// Records the object as it is now as the step `name`; says once when the cap dropped the
+// oldest steps.
+void RecordChange(App& app, std::string_view name)
+{
+    if (app.history.states.empty()) {
+        ResetHistory(app.history, app.mesh);
+        return;
+    }
+    // The rebuild reorders faces even where the change left them alone: both parts count
+    // as touched, and the history shares every page that came out equal.
+    const uint32_t dropped = RecordStep(app.history, app.mesh, name, MeshParts::kAll);
+    if (dropped != 0 && !app.historyDropSaid) {
+        app.historyDropSaid = true;
+        ShowNotice(app, "The oldest undo steps were dropped to stay within memory.");
+    }
+}
+
+// After a state was written back: the derived arrays again, and nothing of the state left
+// behind (analyses, pick, element drag).
+void AfterStepWritten(App& app, std::string_view text)
+{
+    RederiveMeshData(app.mesh, DerivedArrays::kFresh, app.progress);
+    DiscardAnalysesAndMarks(app);
+    ResetSketchAndEdit(app);
+    app.mesh.currentChunk = -1;
+    DrawStatisticsPanel(app);
+    RedrawMenu(app);
+    ShowNotice(app, text);
+    Trace(app, "%.*s: %u vertices, %u faces", int(text.size()), text.data(), app.mesh.vertexCount,
+          app.mesh.faceCount);
+}
+
 }  // namespace
 
 void ApplyMeshChange(App& app, const MeshChange& change)
@@ -60,6 +95,30 @@ void ApplyMeshChange(App& app, const MeshChange& change)
     RedrawMenu(app);
     if (!change.summary.empty())
         ShowNotice(app, change.summary);
+    if (change.update != MeshUpdate::kNone)
+        RecordChange(app, change.name);
+}
+
+void UndoMeshChange(App& app)
+{
+    if (const std::optional<std::string> name = UndoStep(app.history, app.mesh))
+        AfterStepWritten(app, "Undone: " + *name);
+    else
+        ShowNotice(app, "Nothing to undo");
+}
+
+void RedoMeshChange(App& app)
+{
+    if (const std::optional<std::string> name = RedoStep(app.history, app.mesh))
+        AfterStepWritten(app, "Redone: " + *name);
+    else
+        ShowNotice(app, "Nothing to redo");
+}
+
+void ResetMeshHistory(App& app)
+{
+    ResetHistory(app.history, app.mesh);
+    app.historyDropSaid = false;
 }
 
 void FailCommand(App& app, std::string_view reason)

@@ -5,6 +5,11 @@
 // analyses and their marks when the object really changed, redraws the statistics and the
 // menu, records the undo step and writes one status-line summary. No action calls the
 // rebuild steps itself: a new kind of change gets a MeshUpdate here.
+//
+// Undo: every change recorded here is a step of app.history (mesh/mesh_history), which keeps
+// the vertices, the faces and the join record of each state; undo and redo write a state
+// back and derive the rest again. A pass stopped by Escape changes nothing and so records
+// nothing. The analyses, the pick and the view are not part of a step.
 #include <string>
 #include <string_view>
 
@@ -32,6 +37,16 @@ struct MeshChange {
 // Runs the road for a change already made to app.mesh (see the top of this file). A change
 // with MeshUpdate::kNone only shows its summary.
 void ApplyMeshChange(App& app, const MeshChange& change);
+
+// Ctrl+Z: writes the object as it was before the last change back, rebuilds its derived
+// arrays, drops the analyses and the pick, and says "Undone: NAME" ("Nothing to undo").
+void UndoMeshChange(App& app);
+// Ctrl+Shift+Z and Ctrl+Y: the change undone last again ("Redone: NAME", "Nothing to
+// redo").
+void RedoMeshChange(App& app);
+
+// Forgets every step: the object as it is now becomes the first state (start-up).
+void ResetMeshHistory(App& app);
 
 // A command that could not do what was asked: says why in the status line and leaves the
 // reason in app.commandFailure (the command line's --do reports it and fails).

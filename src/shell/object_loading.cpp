@@ -74,4 +74,5 @@ void LoadFirstObject(App& app)
     else
         ChooseAndReadFile(app, app.objectFiles.current, kObjectFileFilters);
     ReloadObject(app, LoadMode::kReplace);
+    ResetMeshHistory(app);  // the first object is where undo stops
 }

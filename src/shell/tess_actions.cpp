@@ -44,33 +44,31 @@ TessellationChoice ChoiceFromStates(const App& app)
     return c;
 }
 
-// Installs the split object and rebuilds. A split that left some faces whole leaves
-// T-junctions along its rim, which the crack repair closes (it needs the rebuilt edges);
-// the rebuild after it sizes the derived arrays for the faces it added. The split and its
-// crack passes are one change: the caller takes it down the road as already derived.
+// Installs the split object. A split that left some faces whole leaves T-junctions where a
+// split face's side meets an unsplit neighbour. They are closed at the midpoints of those
+// very sides, found through the edge table the split numbered its midpoints by (still the
+// mesh's until the rebuild), so no face away from the split part is touched. The split and
+// its crack passes are one change; the caller takes it down the road, which rebuilds.
 // Returns the number of faces split.
 uint32_t InstallTessellation(App& app, TessellationResult& result)
 {
     Mesh& mesh = app.mesh;
     const bool partial = result.splitCount != mesh.faceCount;
+    const SplitMidpoints midpoints{
+        mesh.vertexCount, {mesh.edges.data(), std::min<size_t>(mesh.edgeCount, mesh.edges.size())}};
     if (result.status == TessellationStatus::kStaleEdges)
         ShowNotice(app, "The edge table is out of date: only part of the faces was split.");
-    else if (result.status == TessellationStatus::kTooLarge)
-        ShowNotice(app, "The object is too large to tesselate.");
     if (result.splitCount == 0)
         return 0;
     mesh.vertices = std::move(result.vertices);
     mesh.faces = std::move(result.faces);
     mesh.vertexCount = result.vertexCount;
     mesh.faceCount = result.faceCount;
-    RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
     // A face beside the split part may have midpoints on two or three of its sides; one
-    // pass splits it once, so the passes repeat (with fresh edges) until none is left.
-    for (int pass = 0; partial && pass < kMaxCrackPasses; ++pass) {
-        if (RemoveCracks(mesh, app.progress) == 0)
+    // pass splits it once, so the passes repeat until none is left.
+    for (int pass = 0; partial && pass < kMaxCrackPasses; ++pass)
+        if (RemoveCracks(mesh, app.progress, midpoints) == 0)
             break;
-        RebuildMeshData(mesh, DerivedArrays::kReallocate, app.progress);
-    }
     return result.splitCount;
 }
 
@@ -83,10 +81,14 @@ MeshChange Tessellate(App& app, TessellationChoice choice, std::string_view name
         FailCommand(app, "Mark inside vertices and intersected edges first.");
         return {name, MeshUpdate::kNone, {}};
     }
+    if (result.status == TessellationStatus::kTooLarge) {
+        FailCommand(app, "The object is too large to tesselate.");
+        return {name, MeshUpdate::kNone, {}};
+    }
     const uint32_t split = InstallTessellation(app, result);
     if (split == 0)
         return {name, MeshUpdate::kNone, std::string(title) + ": no face to split"};
-    return {name, MeshUpdate::kDerived,
+    return {name, MeshUpdate::kRebuild,
             std::string(title) + ": " + std::to_string(split) + " faces split"};
 }
 

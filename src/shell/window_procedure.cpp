@@ -7,6 +7,7 @@
 #include "render/tessellation_area.h"
 #include "shell/app.h"
 #include "shell/command_actions.h"
+#include "shell/mesh_change.h"
 #include "shell/object_loading.h"
 #include "shell/picture_loading.h"
 #include "ui/command_states.h"
@@ -282,10 +283,6 @@ bool InView(const App& app, int32_t x, int32_t y)
 
 namespace {
 
-// FIXME: undo and redo come with the edit history; until then their chords only say so.
-void NothingToUndo(App& app) { ShowNotice(app, "Nothing to undo"); }
-void NothingToRedo(App& app) { ShowNotice(app, "Nothing to redo"); }
-
 // A key pressed with Ctrl or Alt held and what it does. `held` is the exact set of mods::
 // bits, so Ctrl+Shift+Z is a chord of its own and Ctrl+Alt+Z none of these.
 struct Chord {
@@ -294,9 +291,9 @@ struct Chord {
     void (*run)(App&);
 };
 constexpr Chord kChords[] = {
-    {'Z', mods::kCtrl, NothingToUndo},
-    {'Z', mods::kCtrl | mods::kShift, NothingToRedo},
-    {'Y', mods::kCtrl, NothingToRedo},
+    {'Z', mods::kCtrl, UndoMeshChange},
+    {'Z', mods::kCtrl | mods::kShift, RedoMeshChange},
+    {'Y', mods::kCtrl, RedoMeshChange},
 };
 
 constexpr bool ChordsAreChordsAndDistinct()

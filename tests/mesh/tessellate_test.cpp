@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/bits.h"
 #include "mesh/edges.h"
 #include "mesh/rebuild.h"
@@ -110,6 +113,53 @@ TEST(TessellateMidpoints, SplitsOnlyTheChosenFaces)
     const float rect[4] = {-2, -2, -0.5f, 2};
     std::copy(rect, rect + 4, area.area);
     EXPECT_EQ(TessellateMidpoints(mesh, area).splitCount, 2u);
+}
+
+// Through a view turned about all three axes (the turn the renderer builds from its three
+// angles), a face is chosen when its corners lie in the area as the renderer places them
+// (the row vector times the matrix, plus the centre), and for the front-face option when
+// its normal turned the same way points towards the viewer (z < 0). A split face keeps its
+// number with its first quarter in it, so the chosen faces are those that changed.
+TEST(TessellateMidpoints, ChoosesThroughAViewTurnedAboutEveryAxis)
+{
+    Mesh mesh = Rebuilt(TwoCubes());
+    TessellationChoice choice;
+    choice.wholeObject = false;
+    choice.scaledViewMatrix = RotationMatrix(100, 70, 40);
+    ScaleMatrix3(choice.scaledViewMatrix, 200.0f);
+    choice.centreX = 320, choice.centreY = 240;
+    std::vector<Vec3> screen(mesh.vertexCount);
+    TransformArray(choice.scaledViewMatrix, mesh.vertices.data(), screen.data(), mesh.vertexCount);
+    for (Vec3& s : screen)
+        s = s + Vec3{choice.centreX, choice.centreY, 0};
+    // The area around the second cube as it is seen (corners 8 .. 15), given crossed.
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (uint32_t v = 8; v < 16; ++v) {
+        x0 = std::min(x0, screen[v].x), x1 = std::max(x1, screen[v].x + 1);
+        y0 = std::min(y0, screen[v].y), y1 = std::max(y1, screen[v].y + 1);
+    }
+    const float area[4] = {x1, y1, x0, y0};
+    std::copy(area, area + 4, choice.area);
+    const auto inside = [&](uint32_t v) {
+        return screen[v].x >= x0 && screen[v].x < x1 && screen[v].y >= y0 && screen[v].y < y1;
+    };
+    for (const bool front : {false, true}) {
+        SCOPED_TRACE(front ? "front faces" : "every face");
+        choice.frontFacesOnly = front;
+        const TessellationResult r = TessellateMidpoints(mesh, choice);
+        uint32_t chosen = 0;
+        for (uint32_t f = 0; f < mesh.faceCount; ++f) {
+            const Face face = mesh.faces[f];
+            const Vec3 n =
+                TransformVector(choice.scaledViewMatrix, Normal(mesh.vertices.data(), face));
+            const bool expected =
+                inside(face.a) && inside(face.b) && inside(face.c) && (!front || n.z < 0.0f);
+            EXPECT_EQ(!(r.faces[f] == face), expected) << f;
+            chosen += expected;
+        }
+        EXPECT_EQ(r.splitCount, chosen);
+        EXPECT_EQ(chosen, front ? 6u : 12u);  // three sides turned towards the viewer
+    }
 }
 
 // The face the chunk fill leaves at number 0 belongs to the last chunk: picking that

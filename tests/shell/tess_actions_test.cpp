@@ -4,18 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <set>
+#include <tuple>
 
 #include "../mesh/mesh_fixtures.h"
 #include "../mesh/topology_checks.h"
 #include "base/bits.h"
+#include "closed_meshes.h"
 #include "formats/load_object.h"
+#include "mesh/chunks.h"
 #include "platform/headless_platform.h"
+#include "render/frame_renderer.h"
+#include "render/view_state.h"
 #include "shell/app.h"
 #include "shell/command_actions.h"
 #include "shell/frame_driver.h"
 #include "shell/object_loading.h"
+#include "shell/render_settings.h"
 #include "shell/startup.h"
 
 namespace {
@@ -50,9 +59,27 @@ protected:
         EXPECT_GE(m.faceChunk.size(), m.faceCount);
     }
 
+    void Load(const char* name)
+    {
+        NullProgress progress;
+        ASSERT_TRUE(LoadObjectFile(app->mesh, DataPath(name), progress).Ok()) << name;
+    }
+
     HeadlessPlatform platform;
     std::unique_ptr<App> app;
 };
+
+// A face by its corner numbers, turned to start at the smallest: the cycle is kept.
+Face Turned(Face f)
+{
+    if (f.b < f.a && f.b < f.c)
+        return {f.b, f.c, f.a};
+    if (f.c < f.a && f.c < f.b)
+        return {f.c, f.a, f.b};
+    return f;
+}
+
+bool FaceLess(Face x, Face y) { return std::tie(x.a, x.b, x.c) < std::tie(y.a, y.b, y.c); }
 
 std::string DataFile(const char* name) { return std::string(VESKARO_DATA_DIR) + "/" + name; }
 
@@ -97,6 +124,117 @@ TEST_F(TessActionsTest, AnAreaSplitLeavesNoCrackAndTheNextFrameFits)
     EXPECT_EQ(after.unpairedSides, before.unpairedSides);
     RunFrame(*app);
     ExpectValidMesh();
+}
+
+// The faces turned and sorted: the rebuild after a repair orders them by chunk anew.
+std::vector<Face> FaceSet(const Mesh& m)
+{
+    std::vector<Face> faces(m.faceCount);
+    std::transform(m.faces.data(), m.faces.data() + m.faceCount, faces.begin(), Turned);
+    std::sort(faces.begin(), faces.end(), FaceLess);
+    return faces;
+}
+
+// A closed object has no crack: "remove cracks" leaves every face as it was, and the
+// vertices where they were (the rebuild after it fits the object again, to the last bit).
+TEST_F(TessActionsTest, RemoveCracksLeavesEveryClosedMeshAsItWas)
+{
+    for (const char* name : kClosedMeshFiles) {
+        SCOPED_TRACE(name);
+        Load(name);
+        const std::vector<Face> faces = FaceSet(app->mesh);
+        const std::vector<Vertex> vertices(app->mesh.vertices.data(),
+                                           app->mesh.vertices.data() + app->mesh.vertexCount);
+        ChooseAndDispatch(*app, cmd::kRemoveCracks);
+        EXPECT_EQ(FaceSet(app->mesh), faces);
+        ASSERT_EQ(app->mesh.vertexCount, vertices.size());
+        float moved = 0;
+        for (uint32_t v = 0; v < app->mesh.vertexCount; ++v) {
+            const Vec3 d = app->mesh.vertices[v] - vertices[v];
+            moved = std::max({moved, std::abs(d.x), std::abs(d.y), std::abs(d.z)});
+        }
+        EXPECT_LT(moved, 1e-6f);
+    }
+}
+
+// "tesselate chunk" on an object of a hundred chunks, the whole chunk or its front faces
+// in an area: every face of the other chunks stays as it was (its neighbours across a
+// split side are in its own chunk, which joins faces through shared vertices). The old
+// vertices keep their numbers: they are all still used, and the clean-up keeps the order.
+TEST_F(TessActionsTest, TesselateChunkChangesNoFaceOfAnotherChunk)
+{
+    Load("meshes/3ds/cycloidal.3ds");
+    const Mesh& m = app->mesh;
+    ASSERT_GT(m.chunkCount, 2u);
+    uint32_t largest = 1;
+    for (uint32_t k = 1; k <= m.chunkCount; ++k)
+        if (m.chunkTable[k].faceCount > m.chunkTable[largest].faceCount)
+            largest = k;
+    SetCommandState<cmd::kShowChunks>(app->commands, OffOn::kOn);
+    SetCommandState<cmd::kChunkOperations>(app->commands, ChunkOperation::kTesselate);
+    for (const uint32_t picked : {1u, largest})
+        for (const bool frontInArea : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "chunk " << picked << (frontInArea ? ", front faces in an area" : ""));
+            Load("meshes/3ds/cycloidal.3ds");
+            RunFrame(*app);
+            const Layout& l = app->layout;
+            const float area[4] = {0, 0, float(l.viewWidth) * 0.6f, float(l.viewHeight) * 0.6f};
+            std::copy(area, area + 4, app->layout.tessellationArea);
+            SetCommandState<cmd::kTesselateTarget>(app->commands,
+                                                   frontInArea ? TesselateTarget::kArea
+                                                               : TesselateTarget::kWholeObject);
+            SetCommandState<cmd::kPartToTesselate>(app->commands,
+                                                   frontInArea ? PartToTesselate::kPositiveZVertices
+                                                               : PartToTesselate::kWholeObject);
+            std::vector<Face> others;
+            for (uint32_t f = 0; f < m.faceCount; ++f)
+                if (!FaceOfChunk(m.faceChunk[f], picked, m.chunkCount))
+                    others.push_back(Turned(m.faces[f]));
+            const uint32_t faces = m.faceCount;
+            RunChunkOperation(*app, picked);
+            ASSERT_GT(m.faceCount, faces);
+            const std::vector<Face> after = FaceSet(m);
+            std::sort(others.begin(), others.end(), FaceLess);
+            std::vector<Face> lost;
+            std::set_difference(others.begin(), others.end(), after.begin(), after.end(),
+                                std::back_inserter(lost), FaceLess);
+            EXPECT_EQ(lost.size(), 0u) << "of " << others.size();
+        }
+}
+
+// The area is the one drawn over the object as the view shows it: with three different
+// turns, the faces split are exactly those whose corners lie inside it on the screen, and
+// each of their sides gets a midpoint (the rebuild drops the others).
+TEST_F(TessActionsTest, TheAreaSplitTakesTheFacesTheTurnedViewShowsInIt)
+{
+    Load("meshes/ply/spot.ply");
+    app->view.angleX = 30;
+    app->view.angleY = 75;
+    app->view.angleZ = 140;
+    ASSERT_TRUE(
+        ComputeSeenVertices(app->view, app->mesh, RenderSettingsFromCommands(app->commands).tools));
+    const Layout& l = app->layout;
+    const float area[4] = {float(l.viewWidth) * 0.3f, float(l.viewHeight) * 0.2f,
+                           float(l.viewWidth) * 0.6f, float(l.viewHeight) * 0.7f};
+    std::copy(area, area + 4, app->layout.tessellationArea);
+    const Mesh& m = app->mesh;
+    const auto inside = [&](uint32_t v) {
+        const Vec3 s = m.screenVertices[v];
+        return s.x >= area[0] && s.x < area[2] && s.y >= area[1] && s.y < area[3];
+    };
+    std::set<std::pair<uint32_t, uint32_t>> sides;
+    for (uint32_t f = 0; f < m.faceCount; ++f) {
+        const Face face = m.faces[f];
+        if (inside(face.a) && inside(face.b) && inside(face.c))
+            for (auto [a, b] : {std::pair{face.a, face.b}, {face.b, face.c}, {face.c, face.a}})
+                sides.insert({std::min(a, b), std::max(a, b)});
+    }
+    ASSERT_GT(sides.size(), 100u);
+    const uint32_t vertices = m.vertexCount;
+    SetCommandState<cmd::kTesselateTarget>(app->commands, TesselateTarget::kArea);
+    ChooseAndDispatch(*app, cmd::kTesselateSelectedPart);
+    EXPECT_EQ(m.vertexCount, vertices + sides.size());
 }
 
 TEST_F(TessActionsTest, TesselateChunkNeedsAChunkPickAndKeepsTheCubeClosed)
