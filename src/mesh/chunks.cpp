@@ -248,8 +248,10 @@ void FlipChunk(Mesh& mesh, uint32_t chunk)
 {
     if (mesh.faceChunk.size() < mesh.faceCount)
         return;
+    // The picked-chunk rule: the face labelled 0 goes with the last chunk, so a whole part
+    // turns and no side of it is left unpaired.
     for (uint32_t f = 0; f < mesh.faceCount; ++f)
-        if (mesh.faceChunk[f] == chunk)
+        if (FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount))
             std::swap(mesh.faces[f].a, mesh.faces[f].b);
 }
 
@@ -258,7 +260,7 @@ void DeleteChunk(Mesh& mesh, uint32_t chunk)
     if (mesh.faceChunk.size() < mesh.faceCount)
         return;
     for (uint32_t f = 0; f < mesh.faceCount; ++f)
-        if (mesh.faceChunk[f] == chunk)
+        if (FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount))
             mesh.faces[f] = {0, 0, 0};
 }
 

@@ -126,10 +126,9 @@ const Repair kRepairs[] = {
     {"remove unused vertices", [](App& a) { ChooseAndDispatch(a, cmd::kRemoveUnusedVertices); },
      true},
     {"fix normal vector", [](App& a) { ChooseAndDispatch(a, cmd::kFixNormalVector); }, true},
-    // Left out until FlipChunk takes the chunk's face numbered 0 (FaceOfChunk): that face
-    // stays unturned and 6 sides are unpaired. Turning the chunk changes the volume's sign.
-    // {"invert normal vectors in selected chunk",
-    //  [](App& a) { OnChunk(a, ChunkOperation::kInvertNormals); }, false},
+    // Turning the chunk changes the volume's sign; every side stays paired.
+    {"invert normal vectors in selected chunk",
+     [](App& a) { OnChunk(a, ChunkOperation::kInvertNormals); }, false},
     {"mirror chunk X axis depend", [](App& a) { OnChunk(a, ChunkOperation::kMirror); }, false},
 };
 
