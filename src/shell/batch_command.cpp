@@ -280,8 +280,7 @@ bool RunBatchStep(BatchRun& run, const BatchStep& step, std::FILE* report, std::
     // or found nothing to do ("every face is seen"). It is passed on; the action says that
     // it failed in commandFailure.
     if (app.commandFailure.empty() && !app.notice.empty())
-        std::fprintf(report, "veskaro: %s: %s\n", CommandLabel(step.command).c_str(),
-                     app.notice.c_str());
+        std::fprintf(report, "%s\n", app.notice.c_str());
     // What the command left for the next frame (a submitted deformation, a generated
     // object's first step) happens now, as it would before the window's next event.
     if (app.commandFailure.empty())
@@ -331,7 +330,7 @@ int RunBatchCommand(const BatchCommand& command, std::FILE* out, std::FILE* err)
     std::fputs("Before:\n", out);
     PrintObjectCounts(out, app.mesh);
     for (size_t i = 0; i < steps.size(); ++i)
-        if (!RunBatchStep(run, steps[i], err, error))
+        if (!RunBatchStep(run, steps[i], out, error))
             return Fail(err, "--do " + Quoted(command.steps[i]) + ": " + error);
     std::fputs("After:\n", out);
     PrintObjectCounts(out, app.mesh);

@@ -67,8 +67,8 @@ bool StartBatchRun(BatchRun& run, const BatchStart& start, std::string& error);
 
 // Runs one step and the frame after it. False with `error` when the command needs the
 // pointer for the value it reaches, or its action reports a failure (App::commandFailure,
-// or a message for the user). The notice the command shows in the status line, if any, is
-// printed on `report`, one line.
+// or a message for the user). What the command says in the status line when it did its
+// work ("Remove cracks: 12 faces split"), if anything, is printed on `report`, one line.
 bool RunBatchStep(BatchRun& run, const BatchStep& step, std::FILE* report, std::string& error);
 
 // Draws one more frame of the view, as the window would show it now. False with `error`

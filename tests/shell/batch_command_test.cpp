@@ -280,7 +280,7 @@ TEST(BatchCommand, AFailureTheActionReportsStopsTheRunAndANoticeDoesNot)
     std::rewind(report);
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, report), nullptr);
-    EXPECT_STREQ(line, "veskaro: remove cracks: Every face is seen.\n");
+    EXPECT_STREQ(line, "Every face is seen.\n");
     std::fclose(report);
 }
 
