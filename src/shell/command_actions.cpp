@@ -118,8 +118,7 @@ void ProcessSaveAction(void* c, int)
     const SaveFormat format = CommandState<cmd::kSelectSaveFormat>(app.commands);
     if (format == SaveFormat::kWav || format == SaveFormat::kMod) {
         // FIXME: the sound files come with the sound export.
-        ShowNotice(app, "Sound files cannot be saved yet.");
-        return;
+        return FailCommand(app, "Sound files cannot be saved yet.");
     }
     // The 3DS file holds the object as it is seen: computed now, not taken from the last
     // frame, which may be older than the object (or never drawn, with "draw wave" on).
@@ -127,6 +126,8 @@ void ProcessSaveAction(void* c, int)
     if (format == SaveFormat::k3ds && ComputeSeenObject(app))
         seen = {app.mesh.screenVertices.data(), app.mesh.vertexCount};
     const SaveResult result = ProcessSave(app.saveLetter, format, {app.mesh, seen});
+    if (!result.Ok())
+        return FailCommand(app, result.text);
     ShowNotice(app, result.text);
 }
 
