@@ -32,7 +32,31 @@ bool SegmentHitsTriangle(Vec3 origin, Vec3 direction, float length, Vec3 v0, Vec
     if (!(-e < v && u + v <= 1.0f + e))
         return false;
     t = Dot3(e2, q) * inv;
-    return e < t && t <= length;
+    if (!(e < t && t <= length))
+        return false;
+    // Meeting the triangle is not yet passing through it. An end within the tolerance of
+    // the face's plane only touches the face: a vertex of one part lying on a face of
+    // another where the parts meet, a copy of one of the face's corners (a seam), or the
+    // whole edge lying in the plane. Both ends are tested alike, so that whether an edge
+    // collides does not depend on which of its ends has the smaller number (the origin). A
+    // hit within the tolerance of a corner grazes the face's vertex. These tests run only
+    // once the cheaper ones have passed.
+    // note: the sides are distances from the plane times |normal|, compared squared. A
+    // square root here, with its library fallback, made the search run 2% more
+    // instructions on a mesh without a single hit and 7% more on one with many.
+    const Vec3 normal = Cross3(e1, e2);
+    const float limit = e * e * Dot3(normal, normal);
+    const float originSide = Dot3(s, normal);
+    const float endSide = originSide + length * Dot3(direction, normal);
+    if (originSide * originSide <= limit || endSide * endSide <= limit)
+        return false;
+    const Vec3 hit = origin + direction * t;
+    for (const Vec3 corner : {v0, v1, v2}) {
+        const Vec3 d = hit - corner;
+        if (Dot3(d, d) <= e * e)
+            return false;
+    }
+    return true;
 }
 
 namespace {

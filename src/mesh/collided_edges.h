@@ -1,7 +1,10 @@
 #pragma once
 // Collided edges: edges of the mesh that pass through a face which shares neither of their
 // end vertices (self-intersections, typically where two joined objects or two chunks
-// interpenetrate), and the three repairs built on them.
+// interpenetrate), and the three repairs built on them. Where parts only meet, an edge
+// touches a face without passing through it (it ends on the face or on a copy of one of its
+// corners, or lies in its plane): such an edge is not collided, or the repairs would tear
+// the seams apart.
 //
 // Which face counts as an edge's hit is defined by a sweep: the faces are ordered by
 // round(10000 x their minimum x + 40000) (SortPairs keeps equal keys in face order), an edge considers the faces of
@@ -29,8 +32,9 @@ enum class CollisionMode : uint8_t {
 
 inline constexpr uint32_t kNoHit = 0xFFFFFFFFu;
 
-// Tolerance of the segment test: barycentric coordinates may overshoot by it and a hit
-// nearer than it to the origin does not count (an edge leaving one of its own faces).
+// Tolerance of the segment test: barycentric coordinates may overshoot by it; a hit nearer
+// than it (in object units) to the origin, to a corner, or with an end that near the face's
+// plane is a touch and does not count.
 inline constexpr float kSegmentEpsilon = 0.0001f;
 // How far from the hit point, along the edge, the smoothing modes put the moved vertex.
 inline constexpr float kSmoothOffset = 0.008889f;
@@ -38,10 +42,13 @@ inline constexpr float kSmoothOffset = 0.008889f;
 // "smooth inside edges 2" counts as open; when both ends are open nothing moves.
 inline constexpr float kOpennessThreshold = 3.8f;
 
-// Whether the segment from `origin` along the unit `direction` over `length` hits the
-// triangle (v0, v1, v2) from either side; on a hit `t` is the distance along the direction
-// (kSegmentEpsilon < t <= length). A degenerate triangle or a non-finite direction (an edge
-// of zero length) never hits.
+// Whether the segment from `origin` along the unit `direction` over `length` passes through
+// the triangle (v0, v1, v2) from either side; on a hit `t` is the distance along the
+// direction (kSegmentEpsilon < t <= length). A segment that only touches the triangle does
+// not hit it: one whose end lies within kSegmentEpsilon of the triangle's plane (an end on
+// the face or on a copy of its corner, an edge in the plane) or that meets it within
+// kSegmentEpsilon of a corner. A degenerate triangle or a non-finite direction (an edge of
+// zero length) never hits.
 bool SegmentHitsTriangle(Vec3 origin, Vec3 direction, float length, Vec3 v0, Vec3 v1, Vec3 v2,
                          float& t);
 

@@ -1,5 +1,6 @@
-// Collided edges: the segment test, the grid search against the sweep it replaces, and the
-// three repairs on fixtures small enough to know every hit.
+// Collided edges: the segment test, touching told from piercing, the grid search against the
+// sweep it replaces, the three repairs on fixtures small enough to know every hit, and real
+// files whose parts meet, against an all-pairs reference.
 #include "mesh/collided_edges.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/bits.h"
 #include "base/random.h"
+#include "formats/load_object.h"
 #include "mesh/mesh.h"
 #include "mesh_fixtures.h"
 
@@ -66,7 +69,7 @@ TEST(SegmentHitsTriangle, HitsFromEitherSideWithinTheSegmentOnly)
     const Case cases[] = {
         {"down through the middle", {0, 0, 1}, {0, 0, -1}, 2.0f, true, 1.0f},
         {"up from the back side", {0, 0, -1}, {0, 0, 1}, 2.0f, true, 1.0f},
-        {"ends on the face: counts", {0, 0, 1}, {0, 0, -1}, 1.0f, true, 1.0f},
+        {"ends on the face: a touch, no hit", {0, 0, 1}, {0, 0, -1}, 1.0f, false, 0},
         {"ends short of the face", {0, 0, 1}, {0, 0, -1}, 0.9f, false, 0},
         {"starts on the face: within epsilon, no hit", {0, 0, 0}, {0, 0, 1}, 1.0f, false, 0},
         {"beside the triangle", {1.5f, 0.5f, 1}, {0, 0, -1}, 2.0f, false, 0},
@@ -119,6 +122,171 @@ TEST(CollidedEdges, MarksEdgesThroughFacesButNotThroughNeighbours)
         EXPECT_EQ(r.collidedEdges, c.collided.size());
         EXPECT_EQ(mesh.collidedEdgeCount, c.shownCount) << "collided edges minus one";
     }
+}
+
+// Where parts meet, a vertex of one repeats a corner of another (same position, another
+// number) or lies on its face: the edges ending there touch the face without passing through
+// it. F = (0, 1, 2) lies in z = 0; the probe edge 3-4 belongs to G = (3, 4, 0), which shares
+// vertex 0 with F so that none of the other edges can reach F and no edge of F crosses G.
+TEST(CollidedEdges, AnEdgeThatOnlyTouchesAFacePassesNotThroughIt)
+{
+    struct Case {
+        const char* name;
+        Vertex p, q;  // vertices 3 and 4
+        bool collided;
+    };
+    const Case cases[] = {
+        {"ends at a copy of corner 1", {-0.5f, -0.5f, -0.5f}, {1, -1, 0}, false},
+        {"ends within the tolerance of corner 1",
+         {0.5f, -0.5f, -0.5f},
+         {0.99996f, -0.99998f, 0.00003f},
+         false},
+        // A seam of a mirrored model: the halves overlap by a hair, so a vertex of one half
+        // lies on the border of the other's face, 0.0003 from its corner.
+        {"ends on the face's border near a corner", {-0.5f, -0.5f, -0.5f}, {0.9997f, -1, 0}, false},
+        {"ends inside the face", {0.3f, 0.2f, -0.5f}, {0.1f, 0.1f, 0}, false},
+        // Which end touches must not matter: the end of smaller number is the origin.
+        {"starts inside the face", {0.1f, 0.1f, 0}, {0.3f, 0.2f, 0.5f}, false},
+        {"lies in the face's plane, across it",
+         {-0.3f, 0, 0.00005f},
+         {0.3f, 0.1f, -0.00005f},
+         false},
+        {"passes through corner 1", {1, -1, -0.5f}, {1, -1, 0.5f}, false},
+        {"pierces the face", {0, 0, -0.5f}, {0.2f, 0.1f, 0.5f}, true},
+        // As near to a corner as the seam above, but through the face: the corner rule must
+        // not swallow it.
+        {"pierces 0.0003 from corner 1",
+         {0.9997f, -0.9999f, -0.5f},
+         {0.9997f, -0.9999f, 0.5f},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshData m;
+        m.vertices = {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, c.p, c.q};
+        m.faces = {{0, 1, 2}, {3, 4, 0}};
+        Mesh mesh;
+        InstallWithEdges(mesh, m);
+        RecordingProgress progress;
+        const CollisionResult r = CollidedEdgePass(mesh, CollisionMode::kMark, progress);
+        std::vector<Edge> marked;
+        for (uint32_t e = 0; e < mesh.edgeCount; ++e)
+            if (TestBit(mesh.collidedEdgeBits.data(), e))
+                marked.push_back(mesh.edges[e]);
+        const std::vector<Edge> expected =
+            c.collided ? std::vector<Edge>{{3, 4}} : std::vector<Edge>{};
+        EXPECT_EQ(marked, expected);
+        EXPECT_EQ(r.collidedEdges, marked.size());
+    }
+}
+
+// Whether the segment p-q passes through the triangle, decided by orientations in double
+// (differences of floats are exact there) rather than by the barycentric test in floats:
+// the ends lie on opposite sides of the plane, each more than kSegmentEpsilon from it, the
+// line crosses strictly inside the three sides, and not within kSegmentEpsilon of a corner.
+bool PiercesByOrientation(Vec3 p, Vec3 q, Vec3 a, Vec3 b, Vec3 c)
+{
+    struct D {
+        double x, y, z;
+    };
+    auto d = [](Vec3 v) { return D{v.x, v.y, v.z}; };
+    auto sub = [](D u, D v) { return D{u.x - v.x, u.y - v.y, u.z - v.z}; };
+    auto cross = [](D u, D v) {
+        return D{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    };
+    auto dot = [](D u, D v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+    auto orient = [&](D o, D u, D v, D w) { return dot(cross(sub(u, o), sub(v, o)), sub(w, o)); };
+    const D P = d(p), Q = d(q), A = d(a), B = d(b), C = d(c);
+    const D n = cross(sub(B, A), sub(C, A));
+    const double limit = double(kSegmentEpsilon) * std::sqrt(dot(n, n));
+    const double sp = dot(sub(P, A), n), sq = dot(sub(Q, A), n);
+    if (!((sp > limit && sq < -limit) || (sp < -limit && sq > limit)))
+        return false;
+    const double o1 = orient(P, Q, A, B), o2 = orient(P, Q, B, C), o3 = orient(P, Q, C, A);
+    if (!((o1 > 0 && o2 > 0 && o3 > 0) || (o1 < 0 && o2 < 0 && o3 < 0)))
+        return false;
+    const double s = sp / (sp - sq);
+    const D x{P.x + (Q.x - P.x) * s, P.y + (Q.y - P.y) * s, P.z + (Q.z - P.z) * s};
+    for (D corner : {A, B, C}) {
+        const D v = sub(x, corner);
+        if (dot(v, v) <= double(kSegmentEpsilon) * kSegmentEpsilon)
+            return false;
+    }
+    return true;
+}
+
+// Every edge against every face that shares no end vertex: one flag per edge.
+std::vector<bool> PiercingEdgesByBruteForce(const Mesh& mesh)
+{
+    const Vertex* p = mesh.vertices.data();
+    std::vector<bool> pierces(mesh.edgeCount, false);
+    for (uint32_t e = 0; e < mesh.edgeCount; ++e) {
+        const Edge edge = mesh.edges[e];
+        for (uint32_t f = 0; f < mesh.faceCount && !pierces[e]; ++f) {
+            const Face c = mesh.faces[f];
+            if (c.a == edge.a || c.b == edge.a || c.c == edge.a || c.a == edge.b || c.b == edge.b ||
+                c.c == edge.b)
+                continue;
+            pierces[e] = PiercesByOrientation(p[edge.a], p[edge.b], p[c.a], p[c.b], p[c.c]);
+        }
+    }
+    return pierces;
+}
+
+// Real files whose parts meet: test1_multi.asc repeats every shared corner (its faces touch
+// only there), jeep1.3ds is a mirrored model whose halves overlap by a hair along the seam,
+// and some of its parts really pass through others. Loaded as the program loads them.
+TEST(CollidedEdges, OnRealFilesOnlyEdgesThroughAFaceAreMarked)
+{
+    struct Case {
+        const char* file;
+        uint32_t piercing;
+    };
+    const Case cases[] = {{"asc/test1_multi.asc", 0}, {"3ds/jeep1.3ds", 672}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Mesh mesh;
+        NullProgress progress;
+        const std::string path = std::string(VESKARO_DATA_DIR) + "/meshes/" + c.file;
+        ASSERT_TRUE(LoadObjectFile(mesh, path, progress).Ok());
+        const std::vector<bool> expected = PiercingEdgesByBruteForce(mesh);
+        EXPECT_EQ(uint32_t(std::count(expected.begin(), expected.end(), true)), c.piercing);
+
+        const CollisionResult r = CollidedEdgePass(mesh, CollisionMode::kMark, progress);
+        EXPECT_EQ(r.collidedEdges, c.piercing);
+        EXPECT_EQ(mesh.collidedEdgeCount, c.piercing == 0 ? 0 : c.piercing - 1);
+        for (uint32_t e = 0; e < mesh.edgeCount; ++e)
+            EXPECT_EQ(TestBit(mesh.collidedEdgeBits.data(), e), expected[e]) << "edge " << e;
+    }
+}
+
+// "smooth inside edges" used to pull apart the seams of jeep1.3ds: every vertex lying on a
+// face of the other half counted as having gone through it. Only the ends of edges that
+// pass through a face may move now.
+TEST(CollidedEdges, SmoothingMovesOnlyEndsOfEdgesThroughAFace)
+{
+    Mesh mesh;
+    NullProgress progress;
+    ASSERT_TRUE(
+        LoadObjectFile(mesh, std::string(VESKARO_DATA_DIR) + "/meshes/3ds/jeep1.3ds", progress)
+            .Ok());
+    const std::vector<bool> pierces = PiercingEdgesByBruteForce(mesh);
+    std::vector<bool> mayMove(mesh.vertexCount, false);
+    for (uint32_t e = 0; e < mesh.edgeCount; ++e)
+        if (pierces[e])
+            mayMove[mesh.edges[e].a] = mayMove[mesh.edges[e].b] = true;
+    const std::vector<Vertex> before(mesh.vertices.data(), mesh.vertices.data() + mesh.vertexCount);
+
+    const CollisionResult r = CollidedEdgePass(mesh, CollisionMode::kSmoothBehind, progress);
+    EXPECT_GT(r.movedVertices, 0u);
+    uint32_t moved = 0;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+        if (Near(mesh.vertices[v], before[v], 0.0f))
+            continue;
+        ++moved;
+        EXPECT_TRUE(mayMove[v]) << "vertex " << v << " only touches a face";
+    }
+    EXPECT_EQ(moved, r.movedVertices);
 }
 
 TEST(CollidedEdges, OverlappingCubesPierceEachOther)
