@@ -122,6 +122,41 @@ TEST(ReadPly, RejectsFilesItWouldMisread)
     }
 }
 
+// The read pass checks the indices of the last face apart from the others, and keeps one
+// running maximum per corner: a bad index must be caught in every corner and in every part
+// of the face array, in both byte orders.
+TEST(ReadPly, RejectsAnIndexOutOfRangeInEveryCornerOfEveryFace)
+{
+    const Bytes good = PlyBytes(Cube());  // 8 vertices, 12 faces
+    const size_t faces = HeaderLength(good) + 8 * 12;
+    const struct {
+        const char* name;
+        uint32_t index;
+    } indices[] = {
+        {"the vertex count", 8},
+        {"the largest int", 0x7FFFFFFFu},
+        {"-1", 0xFFFFFFFFu},  // the list's indices are signed ints
+        {"the smallest int", 0x80000000u},
+    };
+    for (const uint32_t face : {0u, 5u, 11u}) {
+        for (const size_t corner : {0u, 1u, 2u}) {
+            for (const auto& index : indices) {
+                Bytes file = good;
+                const size_t at = faces + 13 * face + 1 + 4 * corner;
+                for (size_t k = 0; k < 4; ++k)
+                    file[at + k] = uint8_t(index.index >> (8 * k));
+                for (const bool big : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "face " << face << ", corner "
+                                                    << "abc"[corner] << ", " << index.name
+                                                    << (big ? ", big-endian" : ", little-endian"));
+                    const Parsed p = Parse(MeshFormat::kPly, big ? ToBigEndian(file) : file);
+                    EXPECT_STREQ(p.status.failure, "Face index out of range.");
+                }
+            }
+        }
+    }
+}
+
 TEST(ReadPly, AFileCutAtAnyLengthIsRejected)
 {
     const Bytes file = PlyBytes(Cube());

@@ -129,6 +129,90 @@ TEST(DrawLine, RunsTestAndWriteDepthExceptThePlainOne)
     }
 }
 
+// The carried values of step k along a line: colour (4, 8, 12) plus k times (10, 20, 30),
+// depth 1 + k. A line whose ends carry steps 0 and its length gets these at its pixels.
+Float4 Shade(int32_t k)
+{
+    return Float4{float(4 + 10 * k), float(8 + 20 * k), float(12 + 30 * k), 0.0f};
+}
+LineEnd Stepped(int32_t x, int32_t y, int32_t k) { return {x, y, 1.0f + float(k), Shade(k)}; }
+
+// Every direction a line can take from its upper end, each pixel with the step it carries:
+// the walk starts at the upper end whichever end is given first, goes down row by row, and
+// steps the values once per drawn pixel, left to right within a row. A run that kept the
+// start's values, stepped the wrong way or started from p1 gives other colours and depths.
+TEST(DrawLine, ShadedRunsStepEveryPixelInWalkOrder)
+{
+    struct Step {
+        int32_t x, y, k;
+    };
+    struct Case {
+        const char* name;
+        LineEnd p1, p2;
+        std::vector<Step> pixels;
+    };
+    const std::vector<Case> cases = {
+        {"rightward",
+         Stepped(1, 2, 0),
+         Stepped(5, 2, 4),
+         {{1, 2, 0}, {2, 2, 1}, {3, 2, 2}, {4, 2, 3}}},
+        // One run, stepped left to right from the start's values: the start's own values
+        // land at the left end, beside the other end.
+        {"leftward",
+         Stepped(5, 2, 0),
+         Stepped(1, 2, 4),
+         {{1, 2, 0}, {2, 2, 1}, {3, 2, 2}, {4, 2, 3}}},
+        {"upward, p1 below p2",
+         Stepped(3, 4, 3),
+         Stepped(3, 1, 0),
+         {{3, 1, 0}, {3, 2, 1}, {3, 3, 2}, {3, 4, 3}}},
+        {"upward diagonal, leftward from the upper end",
+         Stepped(1, 5, 4),
+         Stepped(5, 1, 0),
+         {{4, 1, 0}, {3, 2, 1}, {3, 3, 2}, {2, 4, 3}, {1, 5, 4}}},
+        {"steep, rightward",
+         Stepped(1, 0, 0),
+         Stepped(3, 5, 5),
+         {{1, 0, 0}, {1, 1, 1}, {2, 2, 2}, {2, 3, 3}, {2, 4, 4}, {3, 5, 5}}},
+        {"steep, leftward",
+         Stepped(5, 0, 0),
+         Stepped(3, 5, 5),
+         {{5, 0, 0}, {4, 1, 1}, {4, 2, 2}, {4, 3, 3}, {3, 4, 4}, {3, 5, 5}}},
+        // Runs of two pixels, each stepped left to right although the line goes left.
+        {"shallow, leftward",
+         Stepped(7, 1, 0),
+         Stepped(1, 3, 6),
+         {{5, 1, 0}, {6, 1, 1}, {3, 2, 2}, {4, 2, 3}, {1, 3, 4}, {2, 3, 5}}},
+        {"shallow, given from the lower end",
+         Stepped(1, 3, 6),
+         Stepped(7, 1, 0),
+         {{5, 1, 0}, {6, 1, 1}, {3, 2, 2}, {4, 2, 3}, {1, 3, 4}, {2, 3, 5}}},
+    };
+    for (const Case& c : cases) {
+        for (LineRun run : {LineRun::kGouraud, LineRun::kMap}) {
+            SCOPED_TRACE(testing::Message() << c.name << (run == LineRun::kMap ? ", map" : ""));
+            constexpr int32_t W = LineCanvas::kWidth;
+            std::vector<uint32_t> colour(size_t(W * LineCanvas::kHeight), 0u);
+            std::vector<float> depth(colour.size(), 10.0f);
+            for (const Step& p : c.pixels) {
+                const uint32_t blue = uint32_t(4 + 10 * p.k), green = uint32_t(8 + 20 * p.k),
+                               red = uint32_t(12 + 30 * p.k);
+                // Gouraud packs the colour; the map run reads texel (lane 0, lane 1).
+                colour[size_t(p.y * W + p.x)] =
+                    run == LineRun::kGouraud ? red << 16 | green << 8 | blue : blue * 512 + green;
+                depth[size_t(p.y * W + p.x)] = 1.0f + float(p.k);
+            }
+            LineCanvas drawn;
+            DrawLine(c.p1, c.p2, run, drawn.Target());
+            for (size_t i = 0; i < colour.size(); ++i) {
+                const int32_t x = int32_t(i) % W, y = int32_t(i) / W;
+                EXPECT_EQ(drawn.At(x, y), colour[i]) << "(" << x << ", " << y << ")";
+                EXPECT_FLOAT_EQ(drawn.DepthAt(x, y), depth[i]) << "(" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 TEST(DrawLine, LineEndsOfFarVerticesSaturate)
 {
     const LineEnd far = LineEndAt(Vec3{1.0e12f, -1.0e12f, 0.5f}, Float4{});

@@ -4,10 +4,14 @@
 // and the open dialog worked by random typing, keys and clicks. The App runs in a fresh
 // working folder, where nothing but the chosen "process save" may write.
 //
-// Seeded and reproducible: the seed and the event count are printed. VESKARO_RANDOM_SEED
-// picks another seed, VESKARO_RANDOM_SECONDS a longer run (a few seconds by default), and
-// VESKARO_RANDOM_EVENTS an exact count of main-loop events (a replay of a failure, whatever
-// the speed).
+// After every event (and so after every command it runs), every frame and every start, the
+// object must keep the invariants of mesh/mesh.h.
+//
+// Seeded and reproducible: a run is a number of main-loop events, whatever the speed of the
+// machine, and the seed and the count are printed. VESKARO_RANDOM_SEED picks another seed,
+// VESKARO_RANDOM_EVENTS another count (a replay of a failure), and VESKARO_RANDOM_SECONDS
+// a run for that long instead (a soak). The default run must draw, load and save at least
+// a few times each, so that the checks of each have something to check.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -40,7 +44,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kDefaultSeed = 20261216;
-constexpr uint64_t kDefaultSeconds = 3;
+constexpr uint64_t kDefaultEvents = 2000;
+// What the default run must at least do: frames drawn, objects loaded by events (drops,
+// dialogs, commands; start-ups not counted), and saves chosen on the menu item.
+constexpr uint64_t kFloorFrames = 20, kFloorLoads = 5, kFloorChosenSaves = 3;
 
 uint64_t EnvNumber(const char* name, uint64_t fallback)
 {
@@ -84,6 +91,7 @@ class TraceReader {
 public:
     uint64_t saveChoices = 0;  // "menu: 11" and "key: 11"
     uint64_t pickerEnds = 0;   // "picker: ..."
+    uint64_t objects = 0;      // "object: ...": an object loaded (or the heart standing in)
 
     TraceReader()
     {
@@ -129,6 +137,8 @@ private:
             ++saveChoices;
         if (line_.starts_with("picker: "))
             ++pickerEnds;
+        if (line_.starts_with("object: "))
+            ++objects;
         for (const char* prefix :
              {"status: ", "key: ", "menu: ", "view: ", "zoom: ", "object: ", "picker: "})
             if (line_.starts_with(prefix))
@@ -178,16 +188,52 @@ std::set<std::string> SaveNames()
     return names;
 }
 
-// Empty when every face index is below vertexCount.
-std::string MeshFault(const Mesh& m)
+// The first broken invariant of the object (mesh/mesh.h), or empty: every index in range,
+// no deleted or degenerate face, every vertex used, and the derived arrays sized for the
+// counts they describe. `used` is scratch space, kept by the caller between checks.
+std::string MeshFault(const Mesh& m, std::vector<uint8_t>& used)
 {
-    if (m.faces.size() < m.faceCount || m.vertices.size() < m.vertexCount)
+    const auto counted = [](const auto& block, uint64_t count) { return block.size() >= count; };
+    if (!counted(m.vertices, m.vertexCount) || !counted(m.faces, m.faceCount))
         return "arrays shorter than the counts";
+    used.assign(m.vertexCount, 0);
     for (uint32_t f = 0; f < m.faceCount; ++f) {
         const Face& face = m.faces[f];
+        const auto named = [&] {
+            return "face " + std::to_string(f) + " (" + std::to_string(face.a) + ", " +
+                   std::to_string(face.b) + ", " + std::to_string(face.c) + ")";
+        };
         if (face.a >= m.vertexCount || face.b >= m.vertexCount || face.c >= m.vertexCount)
-            return "face " + std::to_string(f) + " has an index beyond " +
-                   std::to_string(m.vertexCount) + " vertices";
+            return named() + " has an index beyond " + std::to_string(m.vertexCount) + " vertices";
+        if (face.a == face.b || face.a == face.c || face.b == face.c)
+            return named() + " is deleted or degenerate";
+        used[face.a] = used[face.b] = used[face.c] = 1;
+    }
+    const auto unused = std::find(used.begin(), used.end(), 0);
+    if (unused != used.end())
+        return "vertex " + std::to_string(unused - used.begin()) + " of " +
+               std::to_string(m.vertexCount) + " is used by no face";
+    if (!counted(m.faceNormals, m.faceCount) || !counted(m.viewFaceNormals, m.faceCount))
+        return "face normals shorter than the faces";
+    if (!counted(m.vertexNormals, m.vertexCount) || !counted(m.viewVertexNormals, m.vertexCount) ||
+        !counted(m.screenVertices, m.vertexCount) || !counted(m.texCoords, m.vertexCount) ||
+        !counted(m.texelCoords, m.vertexCount))
+        return "per-vertex arrays shorter than the vertices";
+    if (!counted(m.edges, m.edgeCount) || !counted(m.borderEdgeBits, (m.edgeCount + 7) / 8))
+        return "edge arrays shorter than the edge count";
+    for (uint32_t e = 0; e < m.edgeCount; ++e)
+        if (m.edges[e].a >= m.edges[e].b || m.edges[e].b >= m.vertexCount)
+            return "edge " + std::to_string(e) + " (" + std::to_string(m.edges[e].a) + ", " +
+                   std::to_string(m.edges[e].b) + ") is out of order or out of range";
+    if (m.chunkCount != 0) {
+        // Tables by chunk number hold chunkCount + 1 entries (mesh/chunks.h).
+        if (!counted(m.faceChunk, m.faceCount) || !counted(m.chunkTable, m.chunkCount + 1ull) ||
+            !counted(m.chunkEdgeRanges, m.chunkCount + 1ull))
+            return "chunk arrays shorter than the counts";
+        for (uint32_t f = 0; f < m.faceCount; ++f)
+            if (m.faceChunk[f] > m.chunkCount)
+                return "face " + std::to_string(f) + " has chunk " +
+                       std::to_string(m.faceChunk[f]) + " of " + std::to_string(m.chunkCount);
     }
     return {};
 }
@@ -286,8 +332,11 @@ public:
                 pressedShown_ == cmd::kProcessSave && ShownItemAt(e.x, e.y) == cmd::kProcessSave;
         namesBefore_ = {app_->objectDialog.name, app_->textureDialog.name};
         const char letter = app_->saveLetter.letter;
+        const uint64_t objects = trace_.objects;
         HandleEvent(*app_, e);
         dialogOpen_ = false;  // a dialog ends before the handler that opened it returns
+        loads_ += trace_.objects - objects;
+        CheckMesh();
         if (app_->saveLetter.letter != letter) {
             ++saves_;
             if (chosenSave) {
@@ -299,10 +348,12 @@ public:
         }
         if (app_->quit) {
             ++quits_;
-            if (dice_.Chance(10))
+            if (dice_.Chance(10)) {
                 Restart();
-            else
+                CheckMesh();
+            } else {
                 app_->quit = false;
+            }
         }
         KeepDialogsInside();
         // note: the main loop draws a frame after every event; one in fifty keeps the run at
@@ -310,7 +361,7 @@ public:
         if (dice_.Range(0, 49) == 0) {
             RunFrame(*app_);
             ++frames_;
-            Check(MeshFault(app_->mesh));
+            CheckMesh();
         }
         if (events_ % 256 == 0)
             CheckFolder();
@@ -319,8 +370,14 @@ public:
     void Finish()
     {
         RunFrame(*app_);
-        Check(MeshFault(app_->mesh));
+        CheckMesh();
         CheckFolder();
+    }
+
+    void CheckMesh()
+    {
+        if (failure_.empty())
+            Check(MeshFault(app_->mesh, used_));
     }
 
     void Check(const std::string& fault)
@@ -345,7 +402,7 @@ public:
     }
 
     uint64_t events_ = 0, frames_ = 0, dialogs_ = 0, dialogEvents_ = 0, quits_ = 0, restarts_ = 0,
-             saves_ = 0, chosenSaves_ = 0, straySaves_ = 0, fileCount_ = 0;
+             loads_ = 0, saves_ = 0, chosenSaves_ = 0, straySaves_ = 0, fileCount_ = 0;
     std::string failure_, firstStraySave_;
 
 private:
@@ -368,6 +425,35 @@ private:
         app_ = Startup(platform_, std::move(options));
         client_ = {app_->layout.frameWidth, app_->layout.frameHeight};
         ++restarts_;
+    }
+
+    // A click on a save command's item: mostly "process save", sometimes the save format
+    // before it. An item scrolled out of the item area is first scrolled back by the wheel
+    // over the menu (which the menu may refuse at its limits: the click then lands elsewhere).
+    void PushSaveClick()
+    {
+        const int command = dice_.Chance(25) ? cmd::kSelectSaveFormat : cmd::kProcessSave;
+        const Layout& l = app_->layout;
+        for (const MenuItem& item : app_->menu.items) {
+            if (item.command != command)
+                continue;
+            int32_t rows = 0;  // moves the items down; the wheel gives 60 rows a notch of 120
+            if (item.y0 < 0)
+                rows = 1 - item.y0;
+            else if (item.y1 >= l.itemAreaHeight)
+                rows = l.itemAreaHeight - 2 - item.y1;
+            if (rows != 0) {
+                WindowEvent wheel = Event(EventKind::kWheel, l.viewWidth + 1 + item.x0,
+                                          dice_.Range(0, std::max(0, l.itemAreaHeight - 1)));
+                wheel.wheel = 2 * rows;
+                Push(std::move(wheel));
+            }
+            const Point2 p{l.viewWidth + dice_.Range(item.x0, item.x1 - 1),
+                           rows + dice_.Range(item.y0, item.y1 - 1)};
+            PushMouse(EventKind::kLeftDown, p);
+            PushMouse(EventKind::kLeftUp, p);
+            return;
+        }
     }
 
     // The command of the menu item drawn at client point (x, y), or 0.
@@ -476,8 +562,12 @@ private:
         } else if (roll < 125) {
             // Keys no command uses, and codes beyond the table.
             PushKey(dice_.Chance(80) ? uint32_t(dice_.Range(0, 255)) : uint32_t(dice_.Next()));
-        } else if (roll < 580) {
+        } else if (roll < 550) {
             PushMouse(EventKind::kMouseMove, AnyPoint(60));
+        } else if (roll < 580) {
+            // "process save" is one item of 75 and often scrolled out of sight: without
+            // these clicks a run of a few thousand events may save nothing.
+            PushSaveClick();
         } else if (roll < 640) {
             PushMouse(EventKind::kLeftDown, AnyPoint());
         } else if (roll < 700) {
@@ -673,13 +763,15 @@ private:
     uint64_t dialogsSeen_ = 0;
     int dialogLeft_ = 0;
     std::array<std::string, 2> namesBefore_;
+    std::vector<uint8_t> used_;
 };
 
 TEST(RandomInput, NeverBreaksTheAppNorWritesBesideTheChosenSaves)
 {
     const uint64_t seed = EnvNumber("VESKARO_RANDOM_SEED", kDefaultSeed);
-    const uint64_t seconds = EnvNumber("VESKARO_RANDOM_SECONDS", kDefaultSeconds);
-    const uint64_t eventLimit = EnvNumber("VESKARO_RANDOM_EVENTS", 0);
+    const uint64_t seconds = EnvNumber("VESKARO_RANDOM_SECONDS", 0);
+    const uint64_t eventLimit = EnvNumber("VESKARO_RANDOM_EVENTS", seconds ? 0 : kDefaultEvents);
+    const bool defaultRun = seed == kDefaultSeed && eventLimit == kDefaultEvents;
     std::printf("random input: VESKARO_RANDOM_SEED=%" PRIu64 ", %s\n", seed,
                 eventLimit ? (std::to_string(eventLimit) + " events").c_str()
                            : (std::to_string(seconds) + " s").c_str());
@@ -693,6 +785,7 @@ TEST(RandomInput, NeverBreaksTheAppNorWritesBesideTheChosenSaves)
         TraceReader trace;
         ASSERT_TRUE(trace.Ok());
         run = std::make_unique<RandomRun>(seed, folder.Path(), trace);
+        run->CheckMesh();
         while (run->failure_.empty() &&
                (eventLimit ? run->events_ < eventLimit
                            : os::MonotonicMicros() - start < seconds * 1'000'000))
@@ -704,10 +797,10 @@ TEST(RandomInput, NeverBreaksTheAppNorWritesBesideTheChosenSaves)
     const uint64_t all = run->events_ + run->dialogEvents_;
     std::printf("random input: seed %" PRIu64 ", %" PRIu64 " events in %.1f s (%.0f per second): "
                 "%" PRIu64 " in the main loop, %" PRIu64 " in %" PRIu64 " dialogs; %" PRIu64
-                " frames, %" PRIu64 " starts, %" PRIu64 " quits, %" PRIu64 " saves (%" PRIu64
-                " chosen), %" PRIu64 " files\n",
+                " frames, %" PRIu64 " starts, %" PRIu64 " quits, %" PRIu64 " loads, %" PRIu64
+                " saves (%" PRIu64 " chosen), %" PRIu64 " files\n",
                 seed, all, elapsed, double(all) / elapsed, run->events_, run->dialogEvents_,
-                run->dialogs_, run->frames_, run->restarts_, run->quits_, run->saves_,
+                run->dialogs_, run->frames_, run->restarts_, run->quits_, run->loads_, run->saves_,
                 run->chosenSaves_, run->fileCount_);
 
     const std::string replay = "replay: VESKARO_RANDOM_SEED=" + std::to_string(seed) +
@@ -719,6 +812,11 @@ TEST(RandomInput, NeverBreaksTheAppNorWritesBesideTheChosenSaves)
     // Each of them by a press and a release on the drawn "process save" item: a click on an
     // item scrolled out of the item area, or on the statistics below it, saves nothing.
     EXPECT_EQ(run->straySaves_, 0u) << "the first at " << run->firstStraySave_ << "; " << replay;
+    if (defaultRun && run->failure_.empty()) {
+        EXPECT_GE(run->frames_, kFloorFrames);
+        EXPECT_GE(run->loads_, kFloorLoads);
+        EXPECT_GE(run->chosenSaves_, kFloorChosenSaves);
+    }
 }
 
 }  // namespace
