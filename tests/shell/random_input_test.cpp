@@ -559,9 +559,26 @@ private:
         } else if (roll < 110) {
             static const std::vector<uint32_t> kFixed = {'N', 'N', 'M', 'X', key::kEscape};
             PushKey(dice_.Pick(kFixed));
-        } else if (roll < 125) {
+        } else if (roll < 118) {
             // Keys no command uses, and codes beyond the table.
             PushKey(dice_.Chance(80) ? uint32_t(dice_.Range(0, 255)) : uint32_t(dice_.Next()));
+        } else if (roll < 125) {
+            // Undo and redo, often several in a row, and chords that must do nothing.
+            struct Chord {
+                uint32_t key;
+                uint8_t held;
+            };
+            static const std::vector<Chord> kChords = {
+                {'Z', mods::kCtrl}, {'Z', mods::kCtrl}, {'Z', mods::kCtrl | mods::kShift},
+                {'Y', mods::kCtrl}, {'S', mods::kCtrl}, {'T', mods::kAlt},
+                {'N', mods::kCtrl},
+            };
+            const Chord chord = dice_.Pick(kChords);
+            for (int i = dice_.Range(1, 4); i > 0; --i) {
+                WindowEvent e = KeyEvent(chord.key);
+                e.mods = chord.held;
+                Push(std::move(e));
+            }
         } else if (roll < 550) {
             PushMouse(EventKind::kMouseMove, AnyPoint(60));
         } else if (roll < 580) {
