@@ -19,9 +19,9 @@
 // Without files it draws the built-in heart, a closed 70,000-face surface and a
 // 1,000,000-face surface. Built only where Debian's libosmesa6-dev is installed.
 #define GL_GLEXT_PROTOTYPES
-#include <GL/osmesa.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/osmesa.h>
 
 #include <sys/resource.h>
 
@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
+#include "../render_world.h"
 #include "base/block.h"
 #include "base/vecmath.h"
 #include "render/frame_renderer.h"
 #include "render/png_image.h"
 #include "render/shading_modes.h"
-#include "../render_world.h"
 
 namespace {
 
@@ -132,25 +132,24 @@ void main()
 )";
 
 // Per-pixel light of three lights (diffuse and a specular power of 16), as the Phong modes.
-#define PHONG_SHADER(DECLARE, RESULT) \
-    "#version 130\n"                  \
-    "uniform vec3 lights[3];\n"       \
-    "in vec3 viewNormal;\n" DECLARE   \
-    "out vec4 result;\n"              \
-    "void main()\n"                   \
-    "{\n"                             \
-    "    vec3 n = normalize(viewNormal);\n" \
-    "    vec3 c = vec3(0.08);\n"      \
-    "    for (int i = 0; i < 3; ++i) {\n" \
-    "        float d = max(dot(n, lights[i]), 0.0);\n" \
-    "        vec3 r = reflect(-lights[i], n);\n" \
-    "        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);\n" \
-    "    }\n"                         \
-    "    result = " RESULT ";\n"      \
+#define PHONG_SHADER(DECLARE, RESULT)                                                              \
+    "#version 130\n"                                                                               \
+    "uniform vec3 lights[3];\n"                                                                    \
+    "in vec3 viewNormal;\n" DECLARE "out vec4 result;\n"                                           \
+    "void main()\n"                                                                                \
+    "{\n"                                                                                          \
+    "    vec3 n = normalize(viewNormal);\n"                                                        \
+    "    vec3 c = vec3(0.08);\n"                                                                   \
+    "    for (int i = 0; i < 3; ++i) {\n"                                                          \
+    "        float d = max(dot(n, lights[i]), 0.0);\n"                                             \
+    "        vec3 r = reflect(-lights[i], n);\n"                                                   \
+    "        c += vec3(0.3) * d + vec3(0.25) * pow(max(r.z, 0.0), 16.0);\n"                        \
+    "    }\n"                                                                                      \
+    "    result = " RESULT ";\n"                                                                   \
     "}\n"
 const char* const kPhongShader = PHONG_SHADER("", "vec4(c, 1.0)");
-const char* const kPhongTextureShader =
-    PHONG_SHADER("uniform sampler2D picture;\nin vec2 uv;\n", "texture(picture, uv) * vec4(c, 1.0)");
+const char* const kPhongTextureShader = PHONG_SHADER("uniform sampler2D picture;\nin vec2 uv;\n",
+                                                     "texture(picture, uv) * vec4(c, 1.0)");
 #undef PHONG_SHADER
 
 // One fragment shader per kind; `layer` and `below` serve the peeling.
@@ -201,8 +200,7 @@ void main() { result = texture(picture, uv) * texture(second, normalize(viewNorm
     case GlKind::kPhongTexture:
     case GlKind::kAdditiveLit:
     case GlKind::kAdditiveLitTexture:
-    case GlKind::kDepthPeeling:
-        break;
+    case GlKind::kDepthPeeling: break;
     }
     if (kind == GlKind::kDepthPeeling)
         return R"(#version 130
@@ -326,8 +324,8 @@ PeelTargets MakePeelTargets()
     glGenTextures(2, t.depth);
     for (GLuint d : t.depth) {
         glBindTexture(GL_TEXTURE_2D, d);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kWidth, kHeight, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kWidth, kHeight, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -364,10 +362,9 @@ void PlaceMatrix(const ViewState& view, float out[16])
     const float zRange = 4.0f * view.zoom;
     std::memset(out, 0, 16 * sizeof(float));
     for (int c = 0; c < 3; ++c) {
-        out[4 * c + 0] = 2.0f * s(c, 0) / float(kWidth);  // as TransformVector: row c of
+        out[4 * c + 0] = 2.0f * s(c, 0) / float(kWidth);    // as TransformVector: row c of
         out[4 * c + 1] = -2.0f * s(c, 1) / float(kHeight);  // the matrix is what the c-th
-        out[4 * c + 2] = s(c, 2) / zRange;                   // component adds
-
+        out[4 * c + 2] = s(c, 2) / zRange;                  // component adds
     }
     out[12] = 2.0f * float(view.centreX) / float(kWidth) - 1.0f;
     out[13] = 1.0f - 2.0f * float(view.centreY) / float(kHeight);
@@ -420,9 +417,7 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, o.buffers[4]);
         glDrawElements(GL_LINES, o.edgeIndices, GL_UNSIGNED_INT, nullptr);
         break;
-    case GlKind::kPoints:
-        glDrawArrays(GL_POINTS, 0, o.vertexCount);
-        break;
+    case GlKind::kPoints: glDrawArrays(GL_POINTS, 0, o.vertexCount); break;
     case GlKind::kAdditive:
     case GlKind::kAdditiveLit:
     case GlKind::kAdditiveLitTexture:
@@ -437,7 +432,8 @@ void DrawGlFrame(GlState& gl, const GlObject& o, GlKind kind, const ViewState& v
         const GLint layerAt = glGetUniformLocation(p, "layer");
         for (int layer = 0; layer < 8; ++layer) {
             glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.colour,
+                                   0);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D,
                                    t.depth[layer & 1], 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -587,7 +583,8 @@ void CompareRound(std::vector<std::unique_ptr<World>>& worlds, GlState& gl,
                   bool first)
 {
     std::printf("%-14s %9s %4s %-38s %-16s %9s %9s %7s %5s %11s %7s\n", "object", "faces", "mode",
-                "name", "llvmpipe kind", "ours ms", "llvm ms", "ratio", "goal", "fresh bytes", "faults");
+                "name", "llvmpipe kind", "ours ms", "llvm ms", "ratio", "goal", "fresh bytes",
+                "faults");
     size_t line = 0;
     for (auto& w : worlds) {
         gl.texture = Texture(w->maps.texture.data(), GL_NEAREST);
@@ -699,8 +696,13 @@ int main(int argc, char** argv)
     }
     setenv("LP_NUM_THREADS", "2", 0);  // before the context: llvmpipe reads it at start
 
-    const int attributes[] = {OSMESA_FORMAT,  OSMESA_BGRA,           OSMESA_DEPTH_BITS, 24,
-                              OSMESA_PROFILE, OSMESA_COMPAT_PROFILE, 0};
+    const int attributes[] = {OSMESA_FORMAT,
+                              OSMESA_BGRA,
+                              OSMESA_DEPTH_BITS,
+                              24,
+                              OSMESA_PROFILE,
+                              OSMESA_COMPAT_PROFILE,
+                              0};
     OSMesaContext context = OSMesaCreateContextAttribs(attributes, nullptr);
     std::vector<unsigned char> frame(size_t(kWidth) * kHeight * 4);
     if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, kWidth, kHeight)) {
@@ -709,8 +711,8 @@ int main(int argc, char** argv)
     }
     std::printf("llvmpipe: %s, %s, LP_NUM_THREADS=%s; %d x %d; median of %d frames\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char*>(glGetString(GL_VERSION)), std::getenv("LP_NUM_THREADS"),
-                kWidth, kHeight, frames);
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                std::getenv("LP_NUM_THREADS"), kWidth, kHeight, frames);
 
     std::vector<std::unique_ptr<World>> worlds;
     if (files.empty())

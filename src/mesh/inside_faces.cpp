@@ -150,7 +150,8 @@ uint32_t DeleteOuterFacesOfChunk(Mesh& mesh, uint32_t chunk)
     bool dropped = false;
     for (uint32_t f = 0; f < n; ++f) {
         const Face face = faces[f];
-        if (!CornersInRange(face, mesh.vertexCount) || !FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount))
+        if (!CornersInRange(face, mesh.vertexCount) ||
+            !FaceOfChunk(mesh.faceChunk[f], chunk, mesh.chunkCount))
             continue;
         if (TestBit(seen, face.a) && TestBit(seen, face.b) && TestBit(seen, face.c)) {
             faces[f] = kDeletedFace;

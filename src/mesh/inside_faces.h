@@ -8,7 +8,6 @@
 
 struct Mesh;
 
-
 // Keeps the faces whose byte in `keep` is not 0, in order. When no face is kept the mesh is
 // left as it was (an object never loses all its faces this way). Returns the faces dropped.
 uint32_t KeepFlaggedFaces(Mesh& mesh, const uint8_t* keep);

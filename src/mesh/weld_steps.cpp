@@ -132,7 +132,7 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
     // Each worker takes a share of the vertices to count and place, then a share of the
     // cells to sort. Within a cell the vertices of the first share come first, each share in
     // ascending order: the grid is the same for any number of workers.
-    uint32_t workers = uint32_t(threadCount > 0                    ? threadCount
+    uint32_t workers = uint32_t(threadCount > 0                  ? threadCount
                                 : eligibleCount < kParallelItems ? 1
                                                                  : ResolveThreadCount(tags::kMax));
     workers = std::clamp(workers, 1u, kMaxGridWorkers);
@@ -148,8 +148,8 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
     Block<uint32_t> counts(size_t(workers) * cellCount, BlockFill::kZero);
     ParallelRun(int32_t(workers), 0, [&](uint32_t w) {
         uint32_t* count = counts.data() + size_t(w) * cellCount;
-        for (uint32_t v = shareOf(vertexCount, w, workers); v < shareOf(vertexCount, w + 1, workers);
-             ++v)
+        for (uint32_t v = shareOf(vertexCount, w, workers);
+             v < shareOf(vertexCount, w + 1, workers); ++v)
             if (!TestBit(excluded, v))
                 ++count[cellOf(v)];
     });
@@ -171,8 +171,8 @@ void BuildWeldGrid(WeldState& state, const Vec3* positions, const Vec3* normals,
     WeldItem* items = state.items.data();
     ParallelRun(int32_t(workers), 0, [&](uint32_t w) {
         uint32_t* fill = counts.data() + size_t(w) * cellCount;
-        for (uint32_t v = shareOf(vertexCount, w, workers); v < shareOf(vertexCount, w + 1, workers);
-             ++v) {
+        for (uint32_t v = shareOf(vertexCount, w, workers);
+             v < shareOf(vertexCount, w + 1, workers); ++v) {
             if (TestBit(excluded, v))
                 continue;
             const Vec3 n = normals[v];
@@ -353,7 +353,9 @@ void WeldPartners(Mesh& mesh, WeldState& state, const MergeOptions& options, Wel
             return table[a].firstVertex < table[b].firstVertex;
         });
     }
-    auto ends = [table](uint32_t k) { return uint64_t(table[k].firstVertex) + table[k].vertexCount; };
+    auto ends = [table](uint32_t k) {
+        return uint64_t(table[k].firstVertex) + table[k].vertexCount;
+    };
     for (uint32_t i = 0; i < vertexCount; ++i) {
         if (options.ownChunkOnly) {
             // The chunk whose vertex range holds i; if none does, the previous range stays.
@@ -386,9 +388,9 @@ void ApplyWelds(Mesh& mesh, const uint32_t* welder, int32_t threadCount)
 {
     const uint32_t faceCount = mesh.faceCount, vertexCount = mesh.vertexCount;
     Face* faces = mesh.faces.data();
-    const int32_t workers = threadCount > 0                 ? threadCount
+    const int32_t workers = threadCount > 0              ? threadCount
                             : faceCount < kParallelItems ? 1
-                                                          : ResolveThreadCount(tags::kMax);
+                                                         : ResolveThreadCount(tags::kMax);
     ParallelRun(workers, 0, [&](uint32_t w) {
         const uint32_t end = uint32_t(uint64_t(faceCount) * (w + 1) / uint32_t(workers));
         for (uint32_t f = uint32_t(uint64_t(faceCount) * w / uint32_t(workers)); f < end; ++f) {

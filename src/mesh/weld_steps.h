@@ -67,11 +67,11 @@ struct WeldState {
     uint32_t columns = 1, rows = 1;
     Block<uint32_t> cellRuns;  // columns * rows + 1 offsets into runs: a cell's bands, ascending
     Block<WeldRun> runs;
-    Block<WeldItem> items;     // eligible vertices, by cell, band and the x of their normal
-    Block<uint32_t> keys;      // per item: the order of its normal x. A binary search reads
-                               // 8 keys per cache line where it would read 2 items
-    float binWidth = 0;        // band width of normal z; 0: one band
-    Block<uint32_t> welder;    // per vertex: the vertex it was welded to, or kNoWelder
+    Block<WeldItem> items;   // eligible vertices, by cell, band and the x of their normal
+    Block<uint32_t> keys;    // per item: the order of its normal x. A binary search reads
+                             // 8 keys per cache line where it would read 2 items
+    float binWidth = 0;      // band width of normal z; 0: one band
+    Block<uint32_t> welder;  // per vertex: the vertex it was welded to, or kNoWelder
 
     uint32_t Column(float x) const;
     uint32_t Row(float y) const;

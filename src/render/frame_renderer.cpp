@@ -183,8 +183,8 @@ struct VertexPassJob {
     VertexColour shade;
     uint32_t partCount;
     uint32_t* rowCounts;  // null, or kBandBuckets counts per part: the vertices in view rows
-    bool corners;  // the interpolating band modes: texels, and, without a colour, the
-                   // environment coordinates as the shades
+    bool corners;         // the interpolating band modes: texels, and, without a colour, the
+                          // environment coordinates as the shades
 };
 
 // Per vertex, once per frame: the walker position and, for the light-map modes, the colour
@@ -225,9 +225,9 @@ void VertexPass(void* context, uint32_t parameter)
         constexpr uint32_t kAhead = 32;
         for (uint32_t v = first; v < last; ++v) {
             if (v + kAhead < last)
-                _mm_prefetch(reinterpret_cast<const char*>(
-                                 lightMap + SphereLightIndex(normals[v + kAhead])),
-                             _MM_HINT_T0);
+                _mm_prefetch(
+                    reinterpret_cast<const char*>(lightMap + SphereLightIndex(normals[v + kAhead])),
+                    _MM_HINT_T0);
             shades[v] = ColourToFloat4(SphereLightTexel(lightMap, normals[v]));
         }
     } else if (job.shade == VertexColour::kSpotLight) {

@@ -74,8 +74,8 @@ struct RenderSettings {
     ShadowPlane shadowPlane = kDefaultShadowPlane;  // "display shadow" falls on it
     // "show RP shadows": the shadow maps the frame builds (the App's); null: none.
     LightDepthImages* lightDepthImages = nullptr;
-    bool tessellationAreaOn = false;  // "set tesselate area": the area and its handles
-    float tessellationArea[4] = {};   // x0, y0, x1, y1 in view pixels
+    bool tessellationAreaOn = false;         // "set tesselate area": the area and its handles
+    float tessellationArea[4] = {};          // x0, y0, x1, y1 in view pixels
     const OctalCounts* octalTree = nullptr;  // "show octal tree": the counts shown; null off
     // "display RP bumps": 0 off, 1 to 3 the strength of the bumps.
     int32_t rpBumps = 0;

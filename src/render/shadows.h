@@ -145,4 +145,3 @@ inline bool InLightShadow(const LightDepthImage& image, float x, float y, float 
     const float slope = slopeX + slopeY;
     return qz > nearest + kShadowDepthTolerance + slope;
 }
-

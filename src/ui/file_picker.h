@@ -36,9 +36,9 @@ struct FilePicker {
     // highlighted, and the first typed character or Backspace replaces it whole, as a
     // selected field does.
     bool nameFilledIn = false;
-    std::string message;               // a short note ("No such file or folder.")
-    std::string chosen;                // the chosen path once the outcome is kChosen
-    int32_t width = 0, height = 0;     // the area it is drawn in (set by DrawFilePicker)
+    std::string message;            // a short note ("No such file or folder.")
+    std::string chosen;             // the chosen path once the outcome is kChosen
+    int32_t width = 0, height = 0;  // the area it is drawn in (set by DrawFilePicker)
     FontCell cell = kNarrowCell;
 };
 
