@@ -341,8 +341,7 @@ int RunBatchCommand(const BatchCommand& command, std::FILE* out, std::FILE* err)
     // The 3DS file holds the object as seen, computed for the view as it is now (as
     // "process save" does).
     std::span<const Vec3> seen;
-    if (format == SaveFormat::k3ds &&
-        ComputeSeenVertices(app.view, app.mesh, RenderSettingsFromCommands(app.commands).tools))
+    if (format == SaveFormat::k3ds && ComputeSeenObject(app))
         seen = {app.mesh.screenVertices.data(), app.mesh.vertexCount};
     const SaveResult saved = SaveToPath(command.outPath, format, {app.mesh, seen});
     if (!saved.Ok())
