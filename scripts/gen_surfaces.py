@@ -44,30 +44,40 @@ def y_up_to_view(p):   # half turn about x: (x, y, z) -> (x, -y, -z)
 
 
 def cube():
+    # The numbering is part of the program's interface, not a free choice: the volume
+    # deformation reads patches 0-3 in table order as its 64-point lattice, its markers are
+    # points 0-47, and the patch deformation takes patch 0 (points 0-15) as its net.
+    # Lattice coordinates i, j, k (x, y, z) run 0..3 over -1, -1/3, 1/3, 1.
     steps = [-1.0, -1.0 / 3, 1.0 / 3, 1.0]
-    index = {}
-    points = []
-    # z from 1 down to -1, then y, then x upwards: the first points are (-1, -1, 1),
-    # (-1/3, -1, 1), (1/3, -1, 1), (1, -1, 1). Only the lattice's surface points are kept.
-    for k in (3, 2, 1, 0):
-        for j in range(4):
+    order = []
+    for k in (3, 0):                        # 0-15 the face z = 1, 16-31 the face z = -1,
+        for j in range(4):                  # x fastest, then y
             for i in range(4):
-                if i in (0, 3) or j in (0, 3) or k in (0, 3):
-                    index[(i, j, k)] = len(points)
-                    points.append((steps[i], steps[j], steps[k]))
-    assert len(points) == 56
+                order.append((i, j, k))
+    for j, k in ((0, 2), (0, 1), (3, 2), (3, 1)):
+        for i in range(4):                  # 32-47: the rows at y = -1 and y = 1 between
+            order.append((i, j, k))         # the two faces, z = 1/3 before z = -1/3
+    # 48-55: the four inner points of each side x = -1 and x = 1, in the program's
+    # established order (not a loop order: the markers and the lattice depend on it).
+    order += [(0, 1, 2), (0, 2, 2), (0, 2, 1), (0, 1, 1),
+              (3, 1, 1), (3, 2, 2), (3, 1, 2), (3, 2, 1)]
+    assert len(order) == 56 and len(set(order)) == 56
+    assert all(i in (0, 3) or j in (0, 3) or k in (0, 3) for i, j, k in order)
+    index = {ijk: n for n, ijk in enumerate(order)}
+    points = [(steps[i], steps[j], steps[k]) for i, j, k in order]
 
-    def grid(f):
-        return [index[f(u, v)] for v in range(4) for u in range(4)]
+    def grid(f):                            # row r, column c -> lattice coordinates
+        return [index[f(r, c)] for r in range(4) for c in range(4)]
 
-    # One patch per side; u and v run so that du x dv points out of the cube.
+    # note: the windings differ (patches 0, 3, 5 face one way, 1, 2, 4 the other); the
+    # volume deformation's lattice is built from rows and columns exactly as listed here.
     patches = [
-        grid(lambda u, v: (u, v, 3)),          # z = 1:  x, y
-        grid(lambda u, v: (v, u, 0)),          # z = -1: y, x
-        grid(lambda u, v: (3, u, v)),          # x = 1:  y, z
-        grid(lambda u, v: (0, v, u)),          # x = -1: z, y
-        grid(lambda u, v: (v, 3, u)),          # y = 1:  z, x
-        grid(lambda u, v: (u, 0, v)),          # y = -1: x, z
+        grid(lambda r, c: (c, r, 3)),       # 0, z = 1:  rows along y, columns along x
+        grid(lambda r, c: (c, 0, 3 - r)),   # 1, y = -1: rows from z = 1 down, columns along x
+        grid(lambda r, c: (c, r, 0)),       # 2, z = -1: as patch 0
+        grid(lambda r, c: (c, 3, 3 - r)),   # 3, y = 1:  as patch 1
+        grid(lambda r, c: (0, r, 3 - c)),   # 4, x = -1: rows along y, columns from z = 1 down
+        grid(lambda r, c: (3, r, 3 - c)),   # 5, x = 1:  as patch 4
     ]
     return points, patches
 
