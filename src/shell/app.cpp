@@ -6,6 +6,7 @@
 
 #include "base/os.h"
 #include "mesh/statistics.h"
+#include "tools/control_area.h"
 #include "ui/command_states.h"
 
 void StatusProgress::Show(std::string_view text) { SetStatusText(app_, text); }
@@ -98,6 +99,16 @@ void DrawStatisticsPanel(App& app)
     const size_t count = ListStatistics(lines, app.mesh);
     for (size_t i = 0; i < count; ++i)
         DrawText(area, lines[i].x, lines[i].y, lines[i].text, 0xFFFFFFFF, l.fontCell);
+}
+
+void RedrawControlArea(App& app)
+{
+    static_assert(kControlRows == kControlAreaRows);
+    if (app.buffers.menuPanel.empty())
+        return;
+    const Layout& l = app.layout;
+    DrawControlArea(app.buffers.menuPanel.data() + size_t(l.controlTop) * l.panelWidth,
+                    l.panelWidth, app.view);
 }
 
 void DiscardAnalysesAndMarks(App& app)

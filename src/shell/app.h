@@ -157,6 +157,10 @@ void RedrawMenu(App& app, bool clear = true);
 // Redraws the statistics area of the panel from the mesh.
 void DrawStatisticsPanel(App& app);
 
+// Redraws the control area of the panel from the edit sliders and recomputes the edit
+// profile the part edit bends by (tools/control_area).
+void RedrawControlArea(App& app);
+
 // Discards the mesh's analyses (inside vertices, collided edges) and switches their marks
 // ("mark inside vertices", "mark intersected edges") off: after any change of the object's
 // vertices, faces or edges the analyses describe another object.

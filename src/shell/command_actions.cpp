@@ -183,6 +183,7 @@ void ResetDeformation(App& app, DeformationKind kind)
     std::copy(std::begin(app.view.editSliderRest), std::end(app.view.editSliderRest),
               app.view.editSliders);
     DrawStatisticsPanel(app);
+    RedrawControlArea(app);
     RedrawMenu(app);
 }
 void ChooseDeformation(void* c, int)
@@ -210,6 +211,7 @@ void SubmitDeformation(void* c, int)
 {
     App& app = AppOf(c);
     DrawStatisticsPanel(app);
+    RedrawControlArea(app);
     RedrawMenu(app);
     app.view.submitRequested = true;
 }

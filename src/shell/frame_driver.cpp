@@ -37,6 +37,9 @@ void RenderView(App& app)
         ApplyMeshChange(app, {result.deformationSubmitted ? "submit deformation" : "move element",
                               MeshUpdate::kPositions,
                               {}});
+        // A submitted deformation put the handles back to rest: the area and its profile
+        // follow, so the next frame bends nothing.
+        RedrawControlArea(app);
     }
     if (result.layersRefused)
         ShowNotice(app, "Too many surface layers for depth peeling.");

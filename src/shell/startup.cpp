@@ -35,7 +35,8 @@ std::unique_ptr<App> Startup(Platform& platform, AppOptions options)
     ResetControlPoints(app->curve.controlPoints.data(),
                        2u << app->commands[cmd::kSplineSegmentsCount]);
 
-    RedrawMenu(*app);  // shown beside the open dialog already
+    RedrawControlArea(*app);  // also makes the profile the part edit reads
+    RedrawMenu(*app);         // shown beside the open dialog already
     Trace(*app, "view: %dx%d", layout.viewWidth, layout.viewHeight);
     LoadFirstObject(*app);
     // Lights and their maps, then the bump map and the stripes (which also place the spot

@@ -10,6 +10,7 @@
 #include "shell/mesh_change.h"
 #include "shell/object_loading.h"
 #include "shell/picture_loading.h"
+#include "tools/control_area.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -30,23 +31,6 @@ void SetDrag(ViewState& view, Point start, Point end)
     view.drag.endX = int16_t(end.x);
     view.drag.endY = int16_t(end.y);
 }
-
-// Handle number -> the slots of editSliders it writes (x then y; a single slot takes y).
-struct HandleSlots {
-    int8_t x, y;  // -1: not written
-};
-constexpr HandleSlots kHandleSlots[10] = {
-    {-1, -1},
-    {slider::kOffsetX, slider::kOffsetY},
-    {-1, slider::kOffsetZ},
-    {-1, slider::kScale},
-    {slider::kTurnY, slider::kTurnX},
-    {slider::kScaleX, slider::kScaleY},
-    {slider::kProfile, slider::kProfile + 1},
-    {slider::kProfile + 2, slider::kProfile + 3},
-    {slider::kProfile + 4, slider::kProfile + 5},
-    {slider::kProfile + 6, slider::kProfile + 7},
-};
 
 // The menu item drawn under the client position (x, y), or -1: the panel lies right of
 // the view from the top row, and only its drawn items can be chosen.
@@ -187,7 +171,8 @@ void LeftDown(App& app, const WindowEvent& e)
 }
 
 // While a handle is grabbed the pointer, relative to the control area, moves it: the
-// statistics and the menu are redrawn.
+// sliders keep the pointer's position even past the area's edges (the area draws the
+// handle clamped), then the statistics, the area with its profile and the menu are redrawn.
 void DragHandle(App& app, int32_t x, int32_t y)
 {
     const HandleSlots slots = kHandleSlots[app.interaction.draggedHandle];
@@ -195,6 +180,7 @@ void DragHandle(App& app, int32_t x, int32_t y)
         app.view.editSliders[size_t(slots.x)] = int16_t(x - app.layout.viewWidth);
     app.view.editSliders[size_t(slots.y)] = int16_t(y - app.layout.controlTop);
     DrawStatisticsPanel(app);
+    RedrawControlArea(app);
     RedrawMenu(app);
 }
 

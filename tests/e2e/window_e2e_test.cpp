@@ -22,6 +22,7 @@
 
 #include "render/overlays.h"
 #include "shell/layout.h"
+#include "tools/control_area.h"
 #include "ui/command_states.h"
 #include "ui/menu.h"
 
@@ -317,6 +318,16 @@ TEST_F(WindowTest, ViewerAnswersKeysAndClicksAndQuitsOnEscape)
     const int viewPixels =
         screen.CountNonBlack(0, kViewTop, layout.viewWidth, kViewTop + layout.viewHeight);
     EXPECT_GT(viewPixels, 1000) << "the object is drawn in the view";
+    // The control area's nine handles at their rest places, read at the middle of each
+    // block's bottom row (the profile curve may cross a block's top row).
+    constexpr int kRestCorners[9][2] = {{200, 200}, {8, 200},   {390, 200}, {390, 20}, {212, 200},
+                                        {20, 200},  {188, 200}, {224, 200}, {376, 200}};
+    for (int handle = 1; handle <= 9; ++handle) {
+        const int x = layout.viewWidth + kRestCorners[handle - 1][0] + 3;
+        const int y = layout.controlTop + kRestCorners[handle - 1][1] + kHandleSize - 1;
+        ASSERT_LT(y, kScreenHeight);
+        EXPECT_EQ(screen.At(x, y), HandlePixel(handle) & 0xFFFFFF) << "handle " << handle;
+    }
 
     Xdotool({"mousemove", "200", "200"});  // keys go to the window under the pointer
     Xdotool({"key", "space"});
