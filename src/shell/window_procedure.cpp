@@ -285,7 +285,9 @@ constexpr Chord kChords[] = {
 constexpr bool ChordsAreChordsAndDistinct()
 {
     for (size_t i = 0; i < std::size(kChords); ++i) {
-        if (!(kChords[i].held & (mods::kCtrl | mods::kAlt)) || !kChords[i].run)
+        // note: `run` is not compared with null here: the sanitizer build cannot evaluate
+        // the address of a function defined elsewhere at compile time.
+        if (!(kChords[i].held & (mods::kCtrl | mods::kAlt)))
             return false;
         for (size_t j = 0; j < i; ++j)
             if (kChords[j].key == kChords[i].key && kChords[j].held == kChords[i].held)
@@ -294,7 +296,7 @@ constexpr bool ChordsAreChordsAndDistinct()
     return true;
 }
 static_assert(ChordsAreChordsAndDistinct(),
-              "every chord holds Ctrl or Alt, has something to run, and is listed once");
+              "every chord holds Ctrl or Alt and is listed once");
 
 // A key without Ctrl or Alt (Shift alone leaves the key plain: Shift+S still sets the
 // speed): the first command in menu order with that shortcut, then the fixed keys.
