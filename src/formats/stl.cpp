@@ -62,10 +62,11 @@ struct GatheredCorners {
 // Welds the corners into vertices in one pass over an open-addressed hash table of corner
 // numbers (linear probing, at most two thirds full); a sort of the corners would need the
 // same pass afterwards to number them. Both passes weld: the count pass must know the
-// vertex count before anything is allocated by it. With `vertices` null only the vertices are counted; otherwise vertex n is
-// written to vertices[n] (at most vertexCapacity of them) and the vertex of corner i to
-// cornerVertex[i]. Returns the vertex count, or fails on a coordinate that is not finite or
-// on more vertices than the capacity.
+// vertex count before anything is allocated by it. With `vertices` null only the vertices
+// are counted; otherwise vertex n is written to vertices[n] (at most vertexCapacity of
+// them) and the vertex of corner i to cornerVertex[i]. Returns the vertex count, or fails
+// on a coordinate that is not finite or on more vertices than the capacity. Corner numbers
+// stay below 3 x kMaxFileElements, so none equals kEmptySlot.
 template <class CornerAt>
 ReadStatus WeldCorners(uint32_t& vertexCount, CornerAt cornerAt, size_t cornerCount,
                        Vertex* vertices, uint32_t* cornerVertex, size_t vertexCapacity)
