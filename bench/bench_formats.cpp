@@ -1,5 +1,6 @@
 // File formats: the read passes against a plain copy of the same bytes, the whole load of a
-// 1,000,000-face PLY from its image (rebuild included, blocks reused as on a second load),
+// 1,000,000-face PLY from its image and of the same mesh as a binary STL, whose corners the
+// reader welds (rebuild included, blocks reused as on a second load),
 // the count and read passes of the largest 3DS and ASC test files, and the writers on the
 // 1,000,000-face mesh.
 #include <benchmark/benchmark.h>
@@ -35,6 +36,18 @@ const std::vector<uint8_t>& LargePly()
     static const std::vector<uint8_t> bytes = [] {
         Block<uint8_t> out;
         const size_t length = FormatPly(out, Large().vertices, Large().faces);
+        return std::vector<uint8_t>(out.data(), out.data() + length);
+    }();
+    return bytes;
+}
+
+// The same mesh as the STL writer saves it: every face with its own three corners.
+const std::vector<uint8_t>& LargeStl()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        const std::vector<Vec3> normals(Large().faces.size(), Vec3{0, 0, 1});
+        Block<uint8_t> out;
+        const size_t length = FormatStl(out, normals, Large().vertices, Large().faces);
         return std::vector<uint8_t>(out.data(), out.data() + length);
     }();
     return bytes;
@@ -77,9 +90,11 @@ void BM_PlyReadPass(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations() * file.size()));
 }
 
-void BM_LoadObjectPly(benchmark::State& state)
+// The whole load of a file image; arg 0: the PLY file, arg 1: the STL file of the same mesh.
+void BM_LoadObject(benchmark::State& state)
 {
-    const std::vector<uint8_t>& file = LargePly();
+    const bool stl = state.range(0) == 1;
+    const std::vector<uint8_t>& file = stl ? LargeStl() : LargePly();
     Mesh mesh;
     FileImages images;
     images.previous.bytes = Block<uint8_t>(file.size());
@@ -96,7 +111,26 @@ void BM_LoadObjectPly(benchmark::State& state)
         if (!r.fromFile)
             return state.SkipWithError(r.failure);
     }
-    state.SetLabel("1M faces, rebuild included");
+    state.SetLabel(stl ? "STL 1M faces, weld and rebuild included"
+                       : "PLY 1M faces, rebuild included");
+}
+
+// The STL read passes alone (count and read each weld the 3,000,000 corners).
+void BM_StlPasses(benchmark::State& state)
+{
+    const std::vector<uint8_t>& file = LargeStl();
+    MeshCounts counts;
+    if (!CountStl(counts, file).Ok())
+        return state.SkipWithError("count pass failed");
+    Block<Vertex> vertices(counts.vertexCount);
+    Block<Face> faces(counts.faceCount);
+    const bool countOnly = state.range(0) == 0;
+    for (auto _ : state) {
+        const ReadStatus status = countOnly ? CountStl(counts, file)
+                                            : ReadStl(vertices.span(), faces.span(), file, counts);
+        benchmark::DoNotOptimize(status);
+    }
+    state.SetLabel(countOnly ? "STL 1M faces count" : "STL 1M faces read");
 }
 
 // Count and read passes of one test file; arg 0: 3DS, arg 1: ASC.
@@ -151,7 +185,8 @@ void BM_Writer(benchmark::State& state)
 
 BENCHMARK(BM_MemcpyPlyBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlyReadPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadObjectPly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadObject)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StlPasses)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataFilePasses)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Writer)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,9 @@
 #include "formats/asc.h"
 #include "formats/lwo.h"
 #include "formats/md2.h"
+#include "formats/obj.h"
 #include "formats/ply.h"
+#include "formats/stl.h"
 #include "formats/tds.h"
 #include "mesh/mesh.h"
 #include "mesh/rebuild.h"
@@ -14,12 +16,12 @@
 namespace {
 
 constexpr ReaderPair kReaders[] = {
-    {Count3ds, Read3ds}, {CountPly, ReadPly}, {CountAsc, ReadAsc},
-    {CountLwo, ReadLwo}, {CountMd2, ReadMd2},
+    {Count3ds, Read3ds}, {CountPly, ReadPly}, {CountAsc, ReadAsc}, {CountLwo, ReadLwo},
+    {CountMd2, ReadMd2}, {CountStl, ReadStl}, {CountObj, ReadObj},
 };
 static_assert(std::size(kReaders) == size_t(MeshFormat::kCount));
 
-constexpr const char* kFormatNames[] = {"3DS", "PLY", "ASC", "LWO", "MD2", "unknown"};
+constexpr const char* kFormatNames[] = {"3DS", "PLY", "ASC", "LWO", "MD2", "STL", "OBJ", "unknown"};
 static_assert(std::size(kFormatNames) == size_t(MeshFormat::kCount) + 1);
 
 // The image just used is kept for the commands that rebuild the object from it; a file
@@ -39,6 +41,8 @@ MeshFormat RecogniseFormat(std::span<const uint8_t> file)
     auto startsWith = [file](const char* tag, size_t n) {
         return file.size() >= n && std::memcmp(file.data(), tag, n) == 0;
     };
+    if (IsBinaryStl(file))
+        return MeshFormat::kStl;
     if (startsWith("MM", 2))
         return MeshFormat::k3ds;
     if (startsWith("pl", 2))
@@ -49,6 +53,10 @@ MeshFormat RecogniseFormat(std::span<const uint8_t> file)
         return MeshFormat::kLwo;
     if (startsWith("IDP2", 4))
         return MeshFormat::kMd2;
+    if (IsTextStl(file))
+        return MeshFormat::kStl;
+    if (IsObj(file))
+        return MeshFormat::kObj;
     return MeshFormat::kUnknown;
 }
 

@@ -14,10 +14,22 @@
 
 struct Mesh;
 
-enum class MeshFormat : uint8_t { k3ds, kPly, kAsc, kLwo, kMd2, kCount, kUnknown = kCount };
+enum class MeshFormat : uint8_t {
+    k3ds,
+    kPly,
+    kAsc,
+    kLwo,
+    kMd2,
+    kStl,
+    kObj,
+    kCount,
+    kUnknown = kCount
+};
 
-// The signatures, tested in this order: "MM" 3DS, "pl" PLY, "Am" ASC, then "FORM" LWO and
-// "IDP2" MD2, which need all four bytes.
+// The signatures, tested in this order: a binary STL by its size (84 + 50 x the count at
+// byte 80: its header is free text and may begin with any of the tags below), "MM" 3DS,
+// "pl" PLY, "Am" ASC, then "FORM" LWO and "IDP2" MD2, which need all four bytes, a text STL
+// ("solid"), and last OBJ by its first statement (IsObj in formats/obj.h).
 MeshFormat RecogniseFormat(std::span<const uint8_t> file);
 const char* MeshFormatName(MeshFormat format);  // "3DS", "PLY", ...
 ReaderPair ReaderFor(MeshFormat format);        // format must be known

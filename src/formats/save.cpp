@@ -4,6 +4,7 @@
 
 #include "formats/asc.h"
 #include "formats/chunk_file.h"
+#include "formats/obj.h"
 #include "formats/ply.h"
 #include "formats/stl.h"
 #include "formats/tds.h"
@@ -21,9 +22,9 @@ struct SaveTarget {
 constexpr SaveTarget kSaveTargets[] = {
     {"object", ".3ds", true},  {"object", ".stl", true},  {"object", ".ply", true},
     {"object", ".asc", true},  {"chunks", ".bin", false}, {"soundd", ".wav", false},
-    {"soundd", ".mod", false},
+    {"soundd", ".mod", false}, {"object", ".obj", true},
 };
-static_assert(std::size(kSaveTargets) == size_t(SaveFormat::kCount));
+static_assert(std::size(kSaveTargets) == size_t(SaveFormat::kAllCount));
 
 std::span<const Vertex> Vertices(const Mesh& m) { return {m.vertices.data(), m.vertexCount}; }
 std::span<const Face> Faces(const Mesh& m) { return {m.faces.data(), m.faceCount}; }
@@ -47,6 +48,10 @@ size_t WriteAsc(Block<uint8_t>& out, const SaveSource& s)
 {
     return FormatAsc(out, Vertices(s.mesh), Faces(s.mesh));
 }
+size_t WriteObj(Block<uint8_t>& out, const SaveSource& s)
+{
+    return FormatObj(out, Vertices(s.mesh), Faces(s.mesh));
+}
 size_t WriteChunkFile(Block<uint8_t>& out, const SaveSource& s)
 {
     const Mesh& m = s.mesh;
@@ -62,8 +67,8 @@ size_t WriteChunkFile(Block<uint8_t>& out, const SaveSource& s)
 
 using MeshWriter = size_t (*)(Block<uint8_t>&, const SaveSource&);
 constexpr MeshWriter kMeshWriters[] = {Write3ds,       WriteStl, WritePly, WriteAsc,
-                                       WriteChunkFile, nullptr,  nullptr};
-static_assert(std::size(kMeshWriters) == size_t(SaveFormat::kCount));
+                                       WriteChunkFile, nullptr,  nullptr,  WriteObj};
+static_assert(std::size(kMeshWriters) == size_t(SaveFormat::kAllCount));
 
 }  // namespace
 

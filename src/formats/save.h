@@ -13,8 +13,21 @@
 
 struct Mesh;
 
-// The values of "select save format", in menu order.
-enum class SaveFormat : uint8_t { k3ds, kStl, kPly, kAsc, kChunks, kWav, kMod, kCount };
+// The values of "select save format", in menu order, up to kCount. The formats behind it
+// are written only to a named file (chosen by its extension): they are no value of the
+// command, whose values stay as they were.
+enum class SaveFormat : uint8_t {
+    k3ds,
+    kStl,
+    kPly,
+    kAsc,
+    kChunks,
+    kWav,
+    kMod,
+    kCount,
+    kObj = kCount,
+    kAllCount
+};
 
 // The letter of the next save: "A" at start-up, then "B" and on to "Y", then "A" again
 // (25 letters; "Z" is never used). One letter serves every format.
@@ -54,7 +67,7 @@ SaveResult ProcessSave(SaveLetter& saveLetter, SaveFormat format, const SaveSour
 // saving to a named file; false for any other ending. Only the formats that hold the object
 // itself are chosen by name: the chunk file and the sound files are not.
 bool SaveFormatOfPath(SaveFormat& format, std::string_view path);
-// Those extensions, for a message: ".3ds, .stl, .ply, .asc".
+// Those extensions, for a message: ".3ds, .stl, .ply, .asc, .obj".
 std::string ExtensionsChosenByName();
 
 // Writes the object to `path` in `format` as ProcessSave writes its files (built in memory,

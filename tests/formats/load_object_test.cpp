@@ -49,11 +49,22 @@ TEST(RecogniseFormat, ReadsTheFirstBytesNotTheName)
         const char* bytes;
         MeshFormat format;
     } cases[] = {
-        {"MM\x10\0\0\0", MeshFormat::k3ds}, {"ply\n", MeshFormat::kPly},
-        {"Ambient", MeshFormat::kAsc},      {"FORM\0\0\0\0LWOB", MeshFormat::kLwo},
-        {"IDP2", MeshFormat::kMd2},         {"FORX", MeshFormat::kUnknown},
+        {"MM\x10\0\0\0", MeshFormat::k3ds},
+        {"ply\n", MeshFormat::kPly},
+        {"Ambient", MeshFormat::kAsc},
+        {"FORM\0\0\0\0LWOB", MeshFormat::kLwo},
+        {"IDP2", MeshFormat::kMd2},
+        {"FORX", MeshFormat::kUnknown},
         {"FOR", MeshFormat::kUnknown},  // four-byte signatures need all four bytes
-        {"M", MeshFormat::kUnknown},        {"solid cube", MeshFormat::kUnknown},
+        {"M", MeshFormat::kUnknown},
+        {"solid cube", MeshFormat::kStl},
+        {"  SOLID\n", MeshFormat::kStl},
+        {"solidity", MeshFormat::kUnknown},
+        // OBJ by its first statement, behind comments and blank lines.
+        {"# made by hand\n\nv 0 0 0\n", MeshFormat::kObj},
+        {"f 1 2 3", MeshFormat::kObj},
+        {"vertex 0 0 0\n", MeshFormat::kUnknown},
+        {"# only a comment\n", MeshFormat::kUnknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -285,7 +296,9 @@ TEST(MeshFiles, TheTestDataLoadsWithItsStatedCounts)
         {"meshes/lwo/sphere_lwob_quads.lwo", 0, 0},
         {"meshes/lwo/cube_lwob_quads.lwo", 0, 0},
         {"meshes/lwo/hierarchy_lwo2.lwo", 0, 0},
-        {"meshes/stl/Spider_binary.stl", 0, 0},
+        {"meshes/stl/Spider_binary.stl", 722, 1368},
+        {"meshes/stl/cube_meshlab_binary.stl", 8, 12},
+        {"meshes/stl/triangle_ascii.stl", 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

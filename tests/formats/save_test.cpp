@@ -103,7 +103,8 @@ TEST(SaveToPath, TheExtensionChoosesTheFormat)
         {"dir.asc/OUT.STL", true, SaveFormat::kStl},
         {"a.3ds", true, SaveFormat::k3ds},
         {"a.Asc", true, SaveFormat::kAsc},
-        {"a.bin", false, {}},  // a chunk file is no object
+        {"x.OBJ", true, SaveFormat::kObj},  // written by name only, no menu value
+        {"a.bin", false, {}},               // a chunk file is no object
         {"a.wav", false, {}},
         {"a.ply.part", false, {}},
         {"ply", false, {}},

@@ -182,7 +182,7 @@ TEST(BatchCommand, RefusesWithOneLineAndWritesNothing)
         {{(dir / "missing.ply").string(), "-o", out}, "missing.ply: file not found"},
         {{DataPath("meshes/md2/malformed_zero_numvertices.md2"), "-o", out}, "malformed_zero"},
         {{in, "-o", (dir / "no" / "such" / "dir.ply").string()}, "cannot be written"},
-        {{in, "-o", (work / "out.obj").string()}, ".3ds, .stl, .ply, .asc"},
+        {{in, "-o", (work / "out.xyz").string()}, ".3ds, .stl, .ply, .asc, .obj"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
