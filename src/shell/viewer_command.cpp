@@ -82,7 +82,7 @@ void PrintUsage(std::FILE* out)
         "              more; one frame of the view follows each. The counts are printed before\n"
         "              and after; the view does not turn unless \"run / stop=run\" is given\n"
         "  -o          write the object to OUT in the format of its extension\n"
-        "              (.3ds, .stl, .ply, .asc); FILE -o OUT alone converts\n"
+        "              (.3ds, .stl, .ply, .asc, .obj); FILE -o OUT alone converts\n"
         "  --list-commands  list the commands: label (or heading) | values, the initial one\n"
         "              starred | keys | whether it runs without a window\n"
         "  --info      print the counts of FILE's object (no window)\n"

@@ -295,8 +295,7 @@ constexpr bool ChordsAreChordsAndDistinct()
     }
     return true;
 }
-static_assert(ChordsAreChordsAndDistinct(),
-              "every chord holds Ctrl or Alt and is listed once");
+static_assert(ChordsAreChordsAndDistinct(), "every chord holds Ctrl or Alt and is listed once");
 
 // A key without Ctrl or Alt (Shift alone leaves the key plain: Shift+S still sets the
 // speed): the first command in menu order with that shortcut, then the fixed keys.
