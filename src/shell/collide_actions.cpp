@@ -35,10 +35,10 @@ void SmoothWith(App& app, CollisionMode mode, std::string_view name, std::string
     const CollisionResult r = CollidedEdgePass(app.mesh, mode, app.progress);
     Trace(app, "smoothed: %u collided edges, %u vertices moved", r.collidedEdges, r.movedVertices);
     if (r.movedVertices == 0)
-        return ApplyMeshChange(
-            app, {name, MeshUpdate::kNone, std::string(title) + ": no edge passes through a face"});
+        return ApplyMeshChange(app, {std::string(name), MeshUpdate::kNone,
+                                     std::string(title) + ": no edge passes through a face"});
     ApplyMeshChange(
-        app, {name, MeshUpdate::kRebuild,
+        app, {std::string(name), MeshUpdate::kRebuild,
               std::string(title) + ": " + std::to_string(r.movedVertices) + " vertices moved"});
 }
 void SmoothInsideEdges(void* c, int)
@@ -65,12 +65,12 @@ void TesselateEdgeIntersection(void* c, int)
     if (r.splitFaces == 0) {
         // Nothing changed but the collided-edge marks, which the pass released.
         SetCommandState<cmd::kMarkIntersectedEdges>(app.commands, OffOn::kOff);
-        return ApplyMeshChange(app, {name, MeshUpdate::kNone,
+        return ApplyMeshChange(app, {std::string(name), MeshUpdate::kNone,
                                      "Tesselate at intersections: no edge passes through a face"});
     }
     // The pass installed new arrays for the new counts.
     ApplyMeshChange(
-        app, {name, MeshUpdate::kRebuildFresh,
+        app, {std::string(name), MeshUpdate::kRebuildFresh,
               "Tesselate at intersections: " + std::to_string(r.splitFaces) + " faces split"});
 }
 

@@ -468,7 +468,8 @@ void RunChunkOperation(App& app, uint32_t pick)
             return FailCommand(app, title + ": no face is picked.");
         // Two corners 0: the face degenerates and the rebuild's clean-up drops it.
         mesh.faces[face].a = mesh.faces[face].b = 0;
-        return ApplyMeshChange(app, {name, MeshUpdate::kRebuild, title + ": 1 face removed"});
+        return ApplyMeshChange(
+            app, {std::string(name), MeshUpdate::kRebuild, title + ": 1 face removed"});
     }
     // Chunk numbers come only from the chunk markers, drawn while "show chunks" is on.
     uint32_t chunk = 0;

@@ -161,10 +161,10 @@ void RemoveInsideMarkedAction(void* c, int)
     constexpr std::string_view name = "remove triangles with inside vertices";
     const uint32_t removed = RemoveInsideTriangles(mesh);
     if (removed == 0)
-        return ApplyMeshChange(
-            app, {name, MeshUpdate::kNone, "Remove triangles with inside vertices: none found"});
+        return ApplyMeshChange(app, {std::string(name), MeshUpdate::kNone,
+                                     "Remove triangles with inside vertices: none found"});
     ApplyMeshChange(
-        app, {name, MeshUpdate::kRefresh,
+        app, {std::string(name), MeshUpdate::kRefresh,
               "Remove triangles with inside vertices: " + std::to_string(removed) + " removed"});
 }
 
@@ -178,9 +178,9 @@ void RemoveAllInnerAction(void* c, int)
     const uint32_t removed = RemoveInnerTriangles(mesh);
     // Nothing removed: the marks still describe the object and stay.
     if (removed == 0)
-        return ApplyMeshChange(app,
-                               {name, MeshUpdate::kNone, "Remove all inner triangles: none found"});
-    ApplyMeshChange(app, {name, MeshUpdate::kRefresh,
+        return ApplyMeshChange(
+            app, {std::string(name), MeshUpdate::kNone, "Remove all inner triangles: none found"});
+    ApplyMeshChange(app, {std::string(name), MeshUpdate::kRefresh,
                           "Remove all inner triangles: " + std::to_string(removed) + " removed"});
 }
 

@@ -29,7 +29,8 @@ enum class MeshUpdate : uint8_t {
 };
 
 struct MeshChange {
-    std::string_view name;  // the undo step, as the user knows it: "remove inside faces"
+    std::string name;  // the undo step, as the user knows it: "remove inside faces" (owned:
+                       // a change is often built from a text made on the spot)
     MeshUpdate update = MeshUpdate::kNone;
     std::string summary;  // the status line after it; empty: the mode shows as usual
 };

@@ -79,16 +79,16 @@ MeshChange Tessellate(App& app, TessellationChoice choice, std::string_view name
     TessellationResult result = TessellateMidpoints(app.mesh, choice);
     if (result.status == TessellationStatus::kNoAnalysis) {
         FailCommand(app, "Mark inside vertices and intersected edges first.");
-        return {name, MeshUpdate::kNone, {}};
+        return {std::string(name), MeshUpdate::kNone, {}};
     }
     if (result.status == TessellationStatus::kTooLarge) {
         FailCommand(app, "The object is too large to tesselate.");
-        return {name, MeshUpdate::kNone, {}};
+        return {std::string(name), MeshUpdate::kNone, {}};
     }
     const uint32_t split = InstallTessellation(app, result);
     if (split == 0)
-        return {name, MeshUpdate::kNone, std::string(title) + ": no face to split"};
-    return {name, MeshUpdate::kRebuild,
+        return {std::string(name), MeshUpdate::kNone, std::string(title) + ": no face to split"};
+    return {std::string(name), MeshUpdate::kRebuild,
             std::string(title) + ": " + std::to_string(split) + " faces split"};
 }
 
@@ -163,7 +163,8 @@ MeshChange Optimize(App& app, bool restrictToChunk, uint32_t chunk)
         break;
     }
     const bool changed = r.addedFaces != 0 || r.movedVertices != 0 || r.deletedFaces != 0;
-    return {name, changed ? MeshUpdate::kRebuild : MeshUpdate::kNone, title + ": " + done};
+    return {std::string(name), changed ? MeshUpdate::kRebuild : MeshUpdate::kNone,
+            title + ": " + done};
 }
 
 void ProcessOptimization(void* c, int)
