@@ -34,6 +34,8 @@ inline constexpr FileFilter kObjectFileFilters[] = {
     {"Stanford binary objects (*.ply)", "*.ply"},
     {"md2 objects (*.md2)", "*.md2"},
     {"lwo objects (*.lwo)", "*.lwo"},
+    {"stl objects (*.stl)", "*.stl"},
+    {"obj objects (*.obj)", "*.obj"},
     {"All files (*.*)", "*.*"},
 };
 inline constexpr FileFilter kPictureFileFilters[] = {
