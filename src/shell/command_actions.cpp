@@ -20,6 +20,7 @@
 #include "shell/render_settings.h"
 #include "shell/tess_actions.h"
 #include "texture/texture_content.h"
+#include "ui/command_labels.h"
 #include "ui/command_states.h"
 
 namespace {
@@ -326,21 +327,6 @@ void SortChunks(void* c, int)
                           "Sort chunks: faces and vertices ordered by chunk"});
 }
 
-// A label or value text as one line, as the status line and the undo steps name it.
-std::string JoinedLines(std::string_view text)
-{
-    std::string line(text);
-    std::replace(line.begin(), line.end(), kLineBreak, ' ');
-    return line;
-}
-
-std::string Capitalised(std::string text)
-{
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = char(text[0] - 'a' + 'A');
-    return text;
-}
-
 // The current chunk followed through a chunk operation: a vertex of its first face. The
 // operations keep the numbers of the vertices they keep; the rebuild's clean-up then lowers
 // each by the unused vertices below it, and the chunks are numbered anew.
@@ -456,9 +442,8 @@ void RunChunkOperation(App& app, uint32_t pick)
     const ChunkOperation operation = CommandState<cmd::kChunkOperations>(app.commands);
     if (operation == ChunkOperation::kOff)
         return;
-    const std::string name =
-        JoinedLines(CommandValueText(cmd::kChunkOperations, uint8_t(operation)));
-    const std::string title = Capitalised(name);
+    const std::string name = CommandValueLabel(cmd::kChunkOperations, uint8_t(operation));
+    const std::string title = StepTitle(name);
     if (!HasObject(app))
         return FailCommand(app, title + ": there is no object.");
     if (operation == ChunkOperation::kRemoveTriangle) {
@@ -468,8 +453,7 @@ void RunChunkOperation(App& app, uint32_t pick)
             return FailCommand(app, title + ": no face is picked.");
         // Two corners 0: the face degenerates and the rebuild's clean-up drops it.
         mesh.faces[face].a = mesh.faces[face].b = 0;
-        return ApplyMeshChange(
-            app, {std::string(name), MeshUpdate::kRebuild, title + ": 1 face removed"});
+        return ApplyMeshChange(app, {name, MeshUpdate::kRebuild, title + ": 1 face removed"});
     }
     // Chunk numbers come only from the chunk markers, drawn while "show chunks" is on.
     uint32_t chunk = 0;

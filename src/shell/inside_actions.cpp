@@ -1,7 +1,6 @@
 #include "shell/inside_actions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -67,44 +66,43 @@ void ShowStopped(App& app, std::string_view what)
     ShowNotice(app, std::string(what) + " stopped: the object is unchanged.");
 }
 
-// "remove inside faces" and "crop front": keep the faces seen from the orientations.
+// "remove inside faces" and "crop front" (`name`, the step): keep the faces seen from the
+// orientations.
 void KeepSeenFaces(App& app, std::span<const Orientation> orientations, std::string_view text,
                    std::string_view name)
 {
     if (!HasObject(app))
-        return FailCommand(app, std::string(name) + ": there is no object.");
+        return FailCommand(app, StepTitle(name) + ": there is no object.");
     app.progress.Show(text);
     EscapeMonitor monitor(app, text);
     Block<uint8_t> visible;
     if (!FindVisibleFaces(visible, app.mesh, orientations, tags::kMax, monitor)) {
-        ShowStopped(app, name);
+        ShowStopped(app, StepTitle(name));
         return;
     }
     const uint32_t before = app.mesh.faceCount;
     const uint32_t dropped = KeepFlaggedFaces(app.mesh, visible.data());
-    std::string step(name);
-    step[0] = char(std::tolower(uint8_t(step[0])));
     if (dropped == 0) {
         const bool noneSeen =
             std::none_of(visible.data(), visible.data() + before, [](uint8_t v) { return v != 0; });
         return ApplyMeshChange(
-            app, {step, MeshUpdate::kNone,
-                  std::string(name) + (noneSeen ? ": no face is seen, the object is kept."
-                                                : ": every face is seen.")});
+            app, {std::string(name), MeshUpdate::kNone,
+                  StepTitle(name) + (noneSeen ? ": no face is seen, the object is kept."
+                                              : ": every face is seen.")});
     }
-    ApplyMeshChange(app, {step, MeshUpdate::kRebuild,
-                          std::string(name) + ": " + std::to_string(dropped) + " faces removed"});
+    ApplyMeshChange(app, {std::string(name), MeshUpdate::kRebuild,
+                          StepTitle(name) + ": " + std::to_string(dropped) + " faces removed"});
 }
 
 void RemoveInsideFacesAction(void* c, int)
 {
     KeepSeenFaces(AppOf(c), InsideFaceOrientations(), "Remove inside faces..",
-                  "Remove inside faces");
+                  "remove inside faces");
 }
 
 void CropFrontAction(void* c, int)
 {
-    KeepSeenFaces(AppOf(c), CropFrontOrientations(), "Crop front..", "Crop front");
+    KeepSeenFaces(AppOf(c), CropFrontOrientations(), "Crop front..", "crop front");
 }
 
 void CropFacesAction(void* c, int)

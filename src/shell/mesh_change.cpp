@@ -121,6 +121,14 @@ void ResetMeshHistory(App& app)
     app.historyDropSaid = false;
 }
 
+std::string StepTitle(std::string_view name)
+{
+    std::string title(name);
+    if (!title.empty() && title[0] >= 'a' && title[0] <= 'z')
+        title[0] = char(title[0] - 'a' + 'A');
+    return title;
+}
+
 void FailCommand(App& app, std::string_view reason)
 {
     app.commandFailure.assign(reason);

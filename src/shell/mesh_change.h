@@ -49,6 +49,9 @@ void RedoMeshChange(App& app);
 // Forgets every step: the object as it is now becomes the first state (start-up).
 void ResetMeshHistory(App& app);
 
+// The heading of a step in the status line: its name with a capital ("Remove cracks: ...").
+std::string StepTitle(std::string_view name);
+
 // A command that could not do what was asked: says why in the status line and leaves the
 // reason in app.commandFailure (the command line's --do reports it and fails).
 void FailCommand(App& app, std::string_view reason);

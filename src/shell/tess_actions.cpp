@@ -1,7 +1,6 @@
 #include "shell/tess_actions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "mesh/chunks.h"
@@ -13,6 +12,7 @@
 #include "mesh/vertex_cleanup.h"
 #include "shell/app.h"
 #include "shell/mesh_change.h"
+#include "ui/command_labels.h"
 
 namespace {
 
@@ -142,10 +142,8 @@ OptimizationKind KindFromState(Optimization o)
 MeshChange Optimize(App& app, bool restrictToChunk, uint32_t chunk)
 {
     const Optimization o = CommandState<cmd::kSelectOptimization>(app.commands);
-    std::string name(CommandValueText(cmd::kSelectOptimization, uint8_t(o)));
-    std::replace(name.begin(), name.end(), kLineBreak, ' ');
-    std::string title = name;
-    title[0] = char(std::toupper(uint8_t(title[0])));
+    const std::string name = CommandValueLabel(cmd::kSelectOptimization, uint8_t(o));
+    const std::string title = StepTitle(name);
     const OptimizeResult r = OptimizeMesh(app.mesh, KindFromState(o), restrictToChunk, chunk);
     std::string done;
     switch (o) {
@@ -163,8 +161,7 @@ MeshChange Optimize(App& app, bool restrictToChunk, uint32_t chunk)
         break;
     }
     const bool changed = r.addedFaces != 0 || r.movedVertices != 0 || r.deletedFaces != 0;
-    return {std::string(name), changed ? MeshUpdate::kRebuild : MeshUpdate::kNone,
-            title + ": " + done};
+    return {name, changed ? MeshUpdate::kRebuild : MeshUpdate::kNone, title + ": " + done};
 }
 
 void ProcessOptimization(void* c, int)

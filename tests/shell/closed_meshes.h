@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "../formats/format_fixtures.h"
 #include "mesh/mesh.h"
 
 // One file per closed shape: spot and fels come in other formats too, with the same faces.
@@ -17,11 +18,6 @@ inline constexpr const char* kClosedMeshFiles[] = {
     "meshes/ply/mirror.ply",      "meshes/3ds/fels.3ds",
     "meshes/ply/spot.ply",        "meshes/3ds/cycloidal.3ds",
 };
-
-inline std::string DataPath(const std::string& name)
-{
-    return std::string(VESKARO_DATA_DIR) + "/" + name;
-}
 
 struct Seams {
     uint32_t openEdges = 0;      // undirected edges used by one face

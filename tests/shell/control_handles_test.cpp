@@ -3,6 +3,8 @@
 // and taken back with undo.
 #include <gtest/gtest.h>
 
+#include "event_fixtures.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -17,15 +19,6 @@
 #include "ui/command_states.h"
 
 namespace {
-
-WindowEvent Mouse(EventKind kind, int32_t x, int32_t y)
-{
-    WindowEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    return e;
-}
 
 // The corners at which the handles stand at rest in the natural panel (handle 2 at its
 // fixed column, moved in from the edge).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "event_fixtures.h"
+
 #include <string>
 #include <vector>
 
@@ -18,14 +20,12 @@
 
 namespace {
 
-std::string DataFile(const char* name) { return std::string(VESKARO_DATA_DIR) + "/" + name; }
-
 class MeshChangeTest : public testing::Test {
 protected:
     std::unique_ptr<App> Open(const char* file)
     {
         std::unique_ptr<App> a = Startup(platform, {});
-        platform.openAnswers.push_back(DataFile(file));
+        platform.openAnswers.push_back(DataPath(file));
         HandleKeyDown(*a, 'N');
         SetCommandState<cmd::kRunStop>(a->commands, RunStop::kStop);
         return a;

@@ -3,6 +3,8 @@
 // events.
 #include <gtest/gtest.h>
 
+#include "event_fixtures.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,24 +23,13 @@
 
 namespace {
 
-std::string DataFile(const char* name) { return std::string(VESKARO_DATA_DIR) + "/" + name; }
-
-WindowEvent Mouse(EventKind kind, int32_t x, int32_t y)
-{
-    WindowEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    return e;
-}
-
 class PicksTest : public testing::Test {
 protected:
     void SetUp() override
     {
         app = Startup(platform, {});
         // test1.3ds: nine separate objects, so nine chunks with markers of their own.
-        platform.openAnswers.push_back(DataFile("meshes/3ds/test1.3ds"));
+        platform.openAnswers.push_back(DataPath("meshes/3ds/test1.3ds"));
         HandleKeyDown(*app, 'N');
         ASSERT_EQ(app->mesh.vertexCount, 288u);
         SetCommandState<cmd::kRunStop>(app->commands, RunStop::kStop);  // a still view

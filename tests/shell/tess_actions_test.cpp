@@ -81,8 +81,6 @@ Face Turned(Face f)
 
 bool FaceLess(Face x, Face y) { return std::tie(x.a, x.b, x.c) < std::tie(y.a, y.b, y.c); }
 
-std::string DataFile(const char* name) { return std::string(VESKARO_DATA_DIR) + "/" + name; }
-
 }  // namespace
 
 TEST_F(TessActionsTest, TesselateSelectedPartSplitsTheWholeObjectAndDropsTheAnalyses)
@@ -104,7 +102,7 @@ TEST_F(TessActionsTest, TesselateSelectedPartSplitsTheWholeObjectAndDropsTheAnal
 // arrays.
 TEST_F(TessActionsTest, AnAreaSplitLeavesNoCrackAndTheNextFrameFits)
 {
-    platform.openAnswers.push_back(DataFile("meshes/ply/spot.ply"));
+    platform.openAnswers.push_back(DataPath("meshes/ply/spot.ply"));
     OpenObject(*app, LoadMode::kReplace);
     ASSERT_GT(app->mesh.faceCount, 1000u);
     const Topology before = CheckTopology(app->mesh);
@@ -315,7 +313,7 @@ TEST_F(TessActionsTest, EveryOperationLeavesAUsableMesh)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(DataFile("meshes")))
+    for (const auto& entry : fs::recursive_directory_iterator(DataPath("meshes")))
         if (entry.is_regular_file())
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());

@@ -2,6 +2,8 @@
 // area" is on, its corners dragged by their handles.
 #include <gtest/gtest.h>
 
+#include "event_fixtures.h"
+
 #include "platform/headless_platform.h"
 #include "render/tessellation_area.h"
 #include "shell/app.h"
@@ -11,15 +13,6 @@
 #include "ui/command_states.h"
 
 namespace {
-
-WindowEvent Mouse(EventKind kind, int32_t x, int32_t y)
-{
-    WindowEvent e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    return e;
-}
 
 TEST(TessellationAreaDrag, APressOnAHandleDragsItsCornerOnly)
 {

@@ -2,6 +2,8 @@
 // back to the bit, and done again.
 #include <gtest/gtest.h>
 
+#include "event_fixtures.h"
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,8 +20,6 @@
 #include "ui/command_states.h"
 
 namespace {
-
-std::string DataFile(const char* name) { return std::string(VESKARO_DATA_DIR) + "/" + name; }
 
 // What a step must give back exactly.
 struct Shape {
@@ -44,7 +44,7 @@ class UndoTest : public testing::Test {
 protected:
     void Open(const char* file, char key = 'N')
     {
-        platform.openAnswers.push_back(DataFile(file));
+        platform.openAnswers.push_back(DataPath(file));
         HandleKeyDown(*app, uint32_t(key));
     }
     void Undo() { HandleKeyDown(*app, 'Z', mods::kCtrl); }
