@@ -1,6 +1,8 @@
 #include "shell/mesh_change.h"
 
-#include "mesh/chunks.h"
+#include <optional>
+#include <string>
+
 #include "mesh/edges.h"
 #include "mesh/mesh.h"
 #include "mesh/normals.h"
@@ -8,9 +10,6 @@
 #include "mesh/tex_coords.h"
 #include "mesh/vertex_cleanup.h"
 #include "shell/app.h"
-
-#include <optional>
-#include <string>
 
 namespace {
 
